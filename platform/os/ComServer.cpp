@@ -1,0 +1,42 @@
+#include "platform/os/ComServer.h"
+
+#include "platform/os/DynLib.h"
+#include "platform/os/Path.h"
+#include "platform/os/Registry.h"
+#include "platform/os/TextCase.h"
+#include "platform/rtl/ComObj.h"
+
+namespace os {
+namespace {
+
+// Loads the server library so that its start code registers its classes.
+void LoadServerLibrary(std::string_view progId, const std::string& library) {
+    const std::string ofClass = " of class '" + std::string(progId) + "'";
+    ModuleHandle module = LoadLibrary(library);
+    if (!module) throw rtl::EOleError("Cannot load the server library" + ofClass + ": " + LastLibraryError());
+    if (rtl::FindClassFactory(progId)) return;
+    FreeLibrary(module);
+    throw rtl::EOleError("The server library \"" + library + "\"" + ofClass + " does not register it");
+}
+
+}  // namespace
+
+std::string InprocServerFileName(std::string_view progId) {
+    TRegistry reg;
+    reg.RootKey = HKEY_CLASSES_ROOT;
+    if (progId.empty() || !reg.OpenKeyReadOnly("\\" + std::string(progId) + "\\InprocServer32")) return {};
+    std::string library(TrimBlanks(reg.ReadString("")));
+    if (library.empty() || IsAbsolutePath(library)) return library;
+    return ExtractFilePath(RegistryFileName()) + library;
+}
+
+rtl::AutoObjectPtr CreateOleObject(std::string_view progId) {
+    if (!rtl::FindClassFactory(progId)) {
+        std::string library = InprocServerFileName(progId);
+        if (library.empty()) throw rtl::EOleError("Invalid class string '" + std::string(progId) + "'");
+        LoadServerLibrary(progId, library);
+    }
+    return rtl::CreateInProcessObject(progId);
+}
+
+}  // namespace os
