@@ -3,8 +3,8 @@
 #include "platform/os/DynLib.h"
 #include "platform/os/Path.h"
 #include "platform/os/Registry.h"
-#include "platform/os/TextCase.h"
 #include "platform/rtl/ComObj.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace os {
 namespace {
@@ -25,7 +25,7 @@ std::string InprocServerFileName(std::string_view progId) {
     TRegistry reg;
     reg.RootKey = HKEY_CLASSES_ROOT;
     if (progId.empty() || !reg.OpenKeyReadOnly("\\" + std::string(progId) + "\\InprocServer32")) return {};
-    std::string library(TrimBlanks(reg.ReadString("")));
+    std::string library = rtl::Trim(reg.ReadString(""));
     if (library.empty() || IsAbsolutePath(library)) return library;
     return ExtractFilePath(RegistryFileName()) + library;
 }

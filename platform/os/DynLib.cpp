@@ -2,7 +2,7 @@
 
 #include "platform/os/Path.h"
 #include "platform/os/SysInfo.h"
-#include "platform/os/TextCase.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -21,7 +21,7 @@ thread_local std::string t_lastError;
 constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && SameTextAscii(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() && rtl::SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 void AddOnce(std::vector<std::string>& names, std::string name) {
@@ -61,7 +61,7 @@ bool IsNotFoundError(const std::string& error) {
 // Asks the dynamic loader to search for each candidate (as spelled, then in lower case).
 ModuleHandle LoadThroughLoaderSearch(const std::vector<std::string>& candidates, std::string& failure) {
     std::vector<std::string> names = candidates;
-    for (const std::string& name : candidates) AddOnce(names, LowerAscii(name));
+    for (const std::string& name : candidates) AddOnce(names, rtl::LowerCase(name));
     for (const std::string& name : names) {
         if (ModuleHandle handle = ::dlopen(name.c_str(), kLoadFlags)) return handle;
         std::string error = ::dlerror();

@@ -31,8 +31,9 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
-    // A decimal number or "0x" hexadecimal number, with an optional sign, in
-    // the range of int; the default for anything else and for a missing key.
+    // An integer as the runtime reads one (rtl::TryStrToInt: decimal, or "0x"
+    // or "$" hexadecimal, with an optional sign); the default for anything
+    // else and for a missing key.
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // A number (non-zero is true) or, without regard to case, true/false,
     // yes/no, on/off; the default for anything else and for a missing key.

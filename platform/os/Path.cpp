@@ -1,6 +1,6 @@
 #include "platform/os/Path.h"
 
-#include "platform/os/TextCase.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ std::vector<std::string> CaseVariantsInFolder(const std::string& folder, std::st
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir))
-        if (SameTextAscii(entry->d_name, wanted)) names.emplace_back(entry->d_name);
+        if (rtl::SameText(entry->d_name, wanted)) names.emplace_back(entry->d_name);
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;

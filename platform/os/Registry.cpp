@@ -1,8 +1,9 @@
 #include "platform/os/Registry.h"
 
-#include "platform/os/TextCase.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,8 @@ std::string NormalizedKeyPath(std::string_view path) {
     while (start <= path.size()) {
         std::size_t end = path.find('\\', start);
         if (end == std::string_view::npos) end = path.size();
-        std::string_view part = TrimBlanks(path.substr(start, end - start));
-        if (!part.empty()) normalized += (normalized.empty() ? "" : "\\") + std::string(part);
+        std::string part = rtl::Trim(path.substr(start, end - start));
+        if (!part.empty()) normalized += (normalized.empty() ? "" : "\\") + part;
         start = end + 1;
     }
     return normalized;
@@ -34,7 +35,7 @@ std::optional<std::string> ParseKeyLine(std::string_view line) {
     std::string path = NormalizedKeyPath(line.substr(1, line.size() - 2));
     std::string_view hive = std::string_view(path).substr(0, path.find('\\'));
     for (TRootKey root : kRootKeys)
-        if (SameTextAscii(hive, RootKeyName(root))) return RootKeyName(root) + path.substr(hive.size());
+        if (rtl::SameText(hive, RootKeyName(root))) return RootKeyName(root) + path.substr(hive.size());
     return std::nullopt;
 }
 
@@ -57,7 +58,11 @@ std::optional<std::string> TakeQuoted(std::string_view& line) {
     return std::nullopt;
 }
 
-// A value line: "Name"="value" or @="value"; nullopt when malformed.
+std::string_view SkipLeadingBlanks(std::string_view text) {
+    return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
+// A value line without blanks at its ends: "Name"="value" or @="value"; nullopt when malformed.
 std::optional<TRegistryValue> ParseValueLine(std::string_view line) {
     TRegistryValue value;
     if (line.starts_with('@')) {
@@ -67,9 +72,9 @@ std::optional<TRegistryValue> ParseValueLine(std::string_view line) {
         if (!name) return std::nullopt;
         value.name = std::move(*name);
     }
-    line = TrimBlanks(line);
+    line = SkipLeadingBlanks(line);
     if (!line.starts_with('=')) return std::nullopt;
-    line = TrimBlanks(line.substr(1));
+    line = SkipLeadingBlanks(line.substr(1));
     std::optional<std::string> text = TakeQuoted(line);
     if (!text || !line.empty()) return std::nullopt;
     value.value = std::move(*text);
@@ -78,7 +83,7 @@ std::optional<TRegistryValue> ParseValueLine(std::string_view line) {
 
 void SetValue(std::vector<TRegistryValue>& values, TRegistryValue value) {
     for (TRegistryValue& existing : values)
-        if (SameTextAscii(existing.name, value.name)) {
+        if (rtl::SameText(existing.name, value.name)) {
             existing.value = std::move(value.value);
             return;
         }
@@ -93,9 +98,9 @@ std::string ReadRegistryFile() {
 }
 
 bool IsSameOrBelow(std::string_view keyPath, std::string_view wanted) {
-    if (keyPath.size() == wanted.size()) return SameTextAscii(keyPath, wanted);
+    if (keyPath.size() == wanted.size()) return rtl::SameText(keyPath, wanted);
     return keyPath.size() > wanted.size() && keyPath[wanted.size()] == '\\' &&
-           SameTextAscii(keyPath.substr(0, wanted.size()), wanted);
+           rtl::SameText(keyPath.substr(0, wanted.size()), wanted);
 }
 
 }  // namespace
@@ -120,7 +125,7 @@ std::vector<TRegistryKey> ParseRegistryText(std::string_view text) {
     bool inKnownKey = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = TrimBlanks(text.substr(0, end));
+        std::string line = rtl::Trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.starts_with(';') || !rtl::IsValidUtf8(line)) continue;
         if (line.starts_with('[')) {
@@ -172,7 +177,7 @@ void TRegistry::CloseKey() {
 
 const TRegistryValue* TRegistry::FindValue(std::string_view name) const {
     for (const TRegistryValue& value : values_)
-        if (SameTextAscii(value.name, name)) return &value;
+        if (rtl::SameText(value.name, name)) return &value;
     return nullptr;
 }
 

@@ -62,7 +62,7 @@ TEST(IniFile, ReadsSectionsAndKeysWithoutRegardToCase) {
 
 TEST(IniFile, IntegersAreDecimalOrHexElseTheDefault) {
     const std::pair<const char*, int> cases[] = {
-        {"211", 211},        {"-5", -5},          {"+7", 7},          {"0x00D3", 211},   {"0XfF", 255},
+        {"211", 211},        {"-5", -5},          {"+7", 7},          {"0x00D3", 211},   {"0XfF", 255},  {"$D3", 211},
         {"-0x10", -16},      {"2147483647", 2147483647},              {"2147483648", -1}, {"0x", -1},
         {"12abc", -1},       {"abc", -1},         {"", -1},           {"1.5", -1},       {"--1", -1},
         {"0x-1", -1},        {"1 2", -1},
