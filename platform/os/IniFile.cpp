@@ -60,7 +60,7 @@ void TIniFile::Parse(std::string_view text) {
             continue;
         }
         std::size_t equals = line.find('=');
-        if (!section || equals == std::string_view::npos) continue;
+        if (!section || equals == std::string::npos) continue;
         std::string key = rtl::Trim(line.substr(0, equals));
         if (key.empty()) continue;
         entries_.push_back({*section, std::move(key), rtl::Trim(line.substr(equals + 1))});

@@ -127,12 +127,13 @@ std::vector<TRegistryKey> ParseRegistryText(std::string_view text) {
         std::size_t end = text.find('\n');
         std::string line = rtl::Trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.starts_with(';') || !rtl::IsValidUtf8(line)) continue;
+        if (line.empty() || line.starts_with(';')) continue;
+        const bool validText = rtl::IsValidUtf8(line);
         if (line.starts_with('[')) {
-            std::optional<std::string> path = ParseKeyLine(line);
+            std::optional<std::string> path = validText ? ParseKeyLine(line) : std::nullopt;
             inKnownKey = path.has_value();
             if (inKnownKey) keys.push_back({std::move(*path), {}});
-        } else if (inKnownKey) {
+        } else if (inKnownKey && validText) {
             if (std::optional<TRegistryValue> value = ParseValueLine(line)) SetValue(keys.back().values, std::move(*value));
         }
     }

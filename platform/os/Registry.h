@@ -13,10 +13,11 @@
 // regard to case. A key written twice gathers the values of both; a value
 // written twice keeps the later text.
 // A malformed line is skipped and the rest of the file still counts: a value
-// line with a bad escape, an unterminated quote or text after the closing quote,
-// any other kind of line, a line that is not valid UTF-8. A key line with an
-// unknown hive or without its "]" is skipped together with the value lines
-// that follow it up to the next key line, since they belong to no known key.
+// line with a bad escape, an unterminated quote or text after the closing
+// quote, a line that is not valid UTF-8, any other kind of line. A key line
+// with an unknown hive, without its "]" or not valid UTF-8 is skipped together
+// with the value lines that follow it up to the next key line, since they
+// belong to no known key.
 //
 // Settings are never cached: the file is read each time a key is opened or
 // looked for.

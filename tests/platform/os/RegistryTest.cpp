@@ -29,6 +29,8 @@ const std::string kRegistryText =
     "\"名称\"=\"银行\"\r\n"
     "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n"
     "\"GoAhead\"=\"1\"\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Caf\xE9]\n"
+    "\"Lost\"=\"key line not in UTF-8\"\n"
     "[HKEY_NOWHERE\\Software\\VXR\\Coravel]\n"
     "\"Lost\"=\"unknown hive\"\n"
     "[HKEY_LOCAL_MACHINE\\Software\\Unclosed\n"
@@ -89,6 +91,8 @@ TEST_F(RegistryFile, MalformedLinesAreSkippedAndTheRestStillCounts) {
     const std::vector<std::string> expected = {"ClientPath", "ProfileType", "Quoted", "",
                                                "Spaced", "名称", "ServerPath"};
     EXPECT_EQ(reg.GetValueNames(), expected);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\TORV\\Fenwold"));
+    EXPECT_EQ(reg.GetValueNames(), std::vector<std::string>{"GoAhead"});
     EXPECT_FALSE(reg.KeyExists("\\Software\\Unclosed"));
     EXPECT_FALSE(reg.KeyExists("\\Software\\VXR\\Coravel\\Lost"));
 }
