@@ -3,7 +3,6 @@
 #include "platform/rtl/CodePage.h"
 
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -26,12 +25,6 @@ struct Variant::ArrayData {
 };
 
 namespace {
-
-using namespace std::chrono;
-
-// Day 0 of TDateTime.
-constexpr sys_days kDateEpoch = 1899y / December / 30;
-constexpr double kMillisecondsPerDay = 86400000.0;
 
 enum class Parse { ok, invalid, overflow };
 
@@ -109,37 +102,44 @@ bool TakeChar(std::string_view& text, char c) {
     return true;
 }
 
-// " hh:nn" or " hh:nn:ss" (one or more blanks first) as a fraction of a day.
-std::optional<double> ParseTimeOfDay(std::string_view text) {
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// " hh:nn" or " hh:nn:ss" (one or more blanks first).
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
     const auto digits = text.find_first_not_of(' ');
     if (digits == 0 || digits == std::string_view::npos) return std::nullopt;
     text.remove_prefix(digits);
-    int hour = 0, minute = 0, second = 0;
-    if (!TakeNumber(text, 1, 2, hour) || !TakeChar(text, ':') || !TakeNumber(text, 2, 2, minute))
+    TimeOfDay time;
+    if (!TakeNumber(text, 1, 2, time.hour) || !TakeChar(text, ':') || !TakeNumber(text, 2, 2, time.minute))
         return std::nullopt;
-    if (TakeChar(text, ':') && !TakeNumber(text, 2, 2, second)) return std::nullopt;
-    if (!text.empty() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    return (hour * 3600 + minute * 60 + second) / 86400.0;
+    if (TakeChar(text, ':') && !TakeNumber(text, 2, 2, time.second)) return std::nullopt;
+    if (!text.empty()) return std::nullopt;
+    return time;
 }
 
 // "yyyy-mm-dd" or "yyyy/mm/dd", optionally followed by a time of day.
 std::optional<TDateTime> ParseDate(std::string_view text) {
     text = TrimBlanks(text);
-    int y = 0, m = 0, d = 0;
-    if (!TakeNumber(text, 4, 4, y) || text.empty()) return std::nullopt;
+    int year = 0, month = 0, day = 0;
+    if (!TakeNumber(text, 4, 4, year) || text.empty()) return std::nullopt;
     const char separator = text[0];
     if (separator != '-' && separator != '/') return std::nullopt;
-    if (!TakeChar(text, separator) || !TakeNumber(text, 1, 2, m) || !TakeChar(text, separator) ||
-        !TakeNumber(text, 1, 2, d))
+    if (!TakeChar(text, separator) || !TakeNumber(text, 1, 2, month) || !TakeChar(text, separator) ||
+        !TakeNumber(text, 1, 2, day))
         return std::nullopt;
-    const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (y < 1 || !date.ok()) return std::nullopt;
-    const double dayNumber = (sys_days{date} - kDateEpoch).count();
-    if (text.empty()) return TDateTime(dayNumber);
-    const auto time = ParseTimeOfDay(text);
-    if (!time) return std::nullopt;
-    // Before day 0 the time of day counts away from zero, as the date part does.
-    return TDateTime(dayNumber < 0 ? dayNumber - *time : dayNumber + *time);
+    TimeOfDay time;
+    if (!text.empty()) {
+        const auto parsed = ParseTimeOfDay(text);
+        if (!parsed) return std::nullopt;
+        time = *parsed;
+    }
+    TDateTime result;
+    if (!TryEncodeDateTime(year, month, day, time.hour, time.minute, time.second, 0, result)) return std::nullopt;
+    return result;
 }
 
 // The digits d0 d1 d2 ... of the value d0.d1d2... x 10^exponent, written without exponent.
@@ -174,29 +174,18 @@ std::string FormatDouble(double value) {
 
 // "yyyy-mm-dd hh:nn:ss", or "yyyy-mm-dd" when the time of day is zero. The
 // time is rounded to the millisecond and shown to the second.
-std::string FormatDate(double value) {
-    constexpr double kFirstDay = -693593.0;  // 0001-01-01
-    constexpr double kLastDay = 2958465.0;   // 9999-12-31
-    if (!(value > kFirstDay - 1 && value < kLastDay + 1))
-        throw EVariantError("Date value " + FormatDouble(value) + " is out of range");
-    const double wholeDays = std::trunc(value);
-    auto dayNumber = static_cast<long>(wholeDays);
-    auto milliseconds = std::llround(std::fabs(value - wholeDays) * kMillisecondsPerDay);
-    if (milliseconds >= static_cast<long long>(kMillisecondsPerDay)) {
-        milliseconds = 0;
-        ++dayNumber;  // rounded up to midnight of the next calendar day
+std::string FormatDate(TDateTime value) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    try {
+        DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+    } catch (const EConvertError& e) {
+        throw EVariantError("Could not convert variant of type (Date) into type (String): " + e.Message());
     }
-    const year_month_day date{kDateEpoch + days{dayNumber}};
-    if (int{date.year()} < 1 || int{date.year()} > 9999)
-        throw EVariantError("Date value " + FormatDouble(value) + " is out of range");
     char text[32];
-    int length = std::snprintf(text, sizeof text, "%04d-%02u-%02u", int{date.year()},
-                               unsigned{date.month()}, unsigned{date.day()});
-    if (milliseconds != 0) {
-        const long long seconds = milliseconds / 1000;
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                " %02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    }
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    if (hour != 0 || minute != 0 || second != 0 || msec != 0)
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " %02d:%02d:%02d",
+                                hour, minute, second);
     return std::string(text, static_cast<std::size_t>(length));
 }
 
@@ -288,10 +277,10 @@ Variant Variant::ArrayOf(std::initializer_list<Variant> elements) {
     return ArrayOf(std::vector<Variant>(elements));
 }
 
-Variant Variant::ArrayOf(const std::vector<Variant>& elements) {
+Variant Variant::ArrayOf(std::vector<Variant> elements) {
     if (elements.size() > static_cast<std::size_t>(INT_MAX)) throw EVariantError("Variant array too large");
     Variant v = CreateArray({{0, static_cast<int>(elements.size()) - 1}});
-    v.array_->elements = elements;
+    v.array_->elements = std::move(elements);
     return v;
 }
 
@@ -409,7 +398,7 @@ std::string Variant::AsString() const {
         case varSmallint:
         case varInteger: return std::to_string(intValue_);
         case varDouble: return FormatDouble(doubleValue_);
-        case varDate: return FormatDate(doubleValue_);
+        case varDate: return FormatDate(TDateTime(doubleValue_));
         case varOleStr:
         case varString: return text_;
         default: ThrowConversion(varOleStr);

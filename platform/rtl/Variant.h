@@ -76,7 +76,7 @@ public:
     static Variant CreateArray(const std::vector<ArrayBound>& bounds, VarType elementType = varVariant);
     // A one-dimensional array of variants with bounds 0..n-1.
     static Variant ArrayOf(std::initializer_list<Variant> elements);
-    static Variant ArrayOf(const std::vector<Variant>& elements);
+    static Variant ArrayOf(std::vector<Variant> elements);
 
     Variant(const Variant& other);
     Variant(Variant&& other) noexcept;

@@ -395,7 +395,6 @@ TEST(VariantConversion, BadConversionsNameBothTypes) {
         {"integer to object", [] { Variant(1).AsObject(); },
          "Could not convert variant of type (Integer) into type (Dispatch)"},
         {"empty to object", [] { Variant().AsObject(); }, "Could not convert variant of type (Empty) into type (Dispatch)"},
-        {"date out of range", [] { Variant(Date(1e12)).AsString(); }, "Date value 1000000000000 is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,6 +404,13 @@ TEST(VariantConversion, BadConversionsNameBothTypes) {
         } catch (const EVariantError& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
+    }
+    try {
+        Variant(Date(1e12)).AsString();
+        ADD_FAILURE() << "a date beyond the year 9999 has no text";
+    } catch (const EVariantError& e) {
+        EXPECT_EQ(e.Message().rfind("Could not convert variant of type (Date) into type (String)", 0), 0u)
+            << e.Message();
     }
 }
 
