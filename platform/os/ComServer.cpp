@@ -24,7 +24,8 @@ void LoadServerLibrary(std::string_view progId, const std::string& library) {
 std::string InprocServerFileName(std::string_view progId) {
     TRegistry reg;
     reg.RootKey = HKEY_CLASSES_ROOT;
-    if (progId.empty() || !reg.OpenKeyReadOnly("\\" + std::string(progId) + "\\InprocServer32")) return {};
+    const std::string key = std::string("\\").append(progId).append("\\InprocServer32");
+    if (progId.empty() || !reg.OpenKeyReadOnly(key)) return {};
     std::string library = rtl::Trim(reg.ReadString(""));
     if (library.empty() || IsAbsolutePath(library)) return library;
     return ExtractFilePath(RegistryFileName()) + library;
