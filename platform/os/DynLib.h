@@ -35,8 +35,8 @@ std::string GetModuleFileName(ModuleHandle module);
 ModuleHandle ModuleOfAddress(const void* address);
 
 // The file the search finds in a folder (the name's own, or the executable's
-// for a bare name); "" when none there, in which case LoadLibrary goes on
-// with the dynamic loader's search.
+// for a bare name); "" when none is there, in which case LoadLibrary goes on
+// with the dynamic loader's search for a bare name and fails for any other.
 std::string FindLibraryFile(std::string_view name);
 
 // Owns one reference to a library for its lifetime.
