@@ -574,17 +574,15 @@ bool ScanDate(Scanner& scanner, const TFormatSettings& settings, TDateTime& resu
     int numbers[3];
     int digits[3];
     int count = 0;
-    if (!scanner.Number(numbers[0], digits[0], MaxDigits)) return false;
-    for (count = 1; count < 3 && scanner.Char(settings.DateSeparator); ++count)
+    do {
         if (!scanner.Number(numbers[count], digits[count], MaxDigits)) return false;
+        ++count;
+    } while (count < 3 && scanner.Char(settings.DateSeparator));
     if (count < 2) return false;
 
     std::string order = DateOrder(settings.ShortDateFormat);
-    int year = CurrentYear();
-    int yearDigits = 4;
     if (count == 2) order.erase(order.find('Y'), 1);
-    int month = 0;
-    int day = 0;
+    int year = 0, yearDigits = 0, month = 0, day = 0;
     for (int i = 0; i < count; ++i) {
         switch (order[i]) {
             case 'Y': year = numbers[i]; yearDigits = digits[i]; break;
@@ -592,7 +590,10 @@ bool ScanDate(Scanner& scanner, const TFormatSettings& settings, TDateTime& resu
             default: day = numbers[i]; break;
         }
     }
-    if (yearDigits <= 2) year = WindowedYear(year, settings.TwoDigitYearCenturyWindow);
+    if (count == 2)
+        year = CurrentYear();
+    else if (yearDigits <= 2)
+        year = WindowedYear(year, settings.TwoDigitYearCenturyWindow);
     return TryEncodeDate(year, month, day, result);
 }
 

@@ -41,6 +41,8 @@ TEST(StrCase, AnsiVersionsMapLettersBothWays) {
     for (const auto& p : pairs) {
         EXPECT_EQ(AnsiUpperCase(p.lower), p.upper) << p.lower;
         EXPECT_EQ(AnsiLowerCase(p.upper), p.lower) << p.upper;
+        EXPECT_EQ(AnsiUpperCase(p.upper), p.upper) << "upper case stays: " << p.upper;
+        EXPECT_EQ(AnsiLowerCase(p.lower), p.lower) << "lower case stays: " << p.lower;
     }
 }
 
