@@ -79,6 +79,16 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// Bytes to skip past a UTF-8 character that cannot be converted: the whole
+// character when it is well-formed (a character the target cannot hold), else
+// the lead byte and only the continuation bytes that follow it.
+std::size_t Utf8CharacterSpan(const char* text, std::size_t left) {
+    std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[0]));
+    std::size_t span = 1;
+    while (span < length && span < left && (static_cast<unsigned char>(text[span]) & 0xC0) == 0x80) ++span;
+    return span;
+}
+
 }  // namespace
 
 int SystemCodePage() {
@@ -123,8 +133,7 @@ std::string ConvertCharset(std::string_view input, const char* from, const char*
         if (strict)
             throw EConvertError(std::string("Cannot convert text from ") + from + " to " + to +
                                 " at byte " + std::to_string(offset));
-        std::size_t skip = fromUtf8 ? Utf8SequenceLength(static_cast<unsigned char>(*in)) : 1;
-        if (skip > inLeft) skip = inLeft;
+        std::size_t skip = fromUtf8 ? Utf8CharacterSpan(in, inLeft) : 1;
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -49,6 +49,9 @@ TEST(CodePage, UndecodableBytesGiveQuestionMarkOrAClearError) {
     EXPECT_EQ(FromCodePage("a\xd2", CP_GBK), "a?");
     // Invalid UTF-8 on the way out.
     EXPECT_EQ(ToCodePage("a\xc3", CP_GBK), "a?");
+    // A broken lead byte loses only itself, not the characters after it.
+    EXPECT_EQ(ToCodePage("a\xc3z", CP_GBK), "a?z");
+    EXPECT_EQ(FromCodePage("a\xc3z", CP_UTF8), "a?z");
 }
 
 TEST(CodePage, UnknownCodePageIsAnError) {
