@@ -66,8 +66,14 @@ DayAndTime Split(TDateTime value) {
     const double v = value.value;
     // The first test also rejects NaN; it keeps the rounding below in range.
     if (!(std::fabs(v) < 1e7)) throw EConvertError("Invalid date value " + std::to_string(v));
-    const std::int64_t total = std::llround(v * MSecsPerDay);
-    const DayAndTime parts{total / MSecsPerDay, std::llabs(total % MSecsPerDay)};
+    // The whole part is the day, the fraction's magnitude the time of day; a time
+    // that rounds up to midnight belongs to the next calendar day.
+    DayAndTime parts{static_cast<std::int64_t>(std::trunc(v)), 0};
+    parts.msec = std::llround(std::fabs(v - static_cast<double>(parts.day)) * MSecsPerDay);
+    if (parts.msec == MSecsPerDay) {
+        parts.msec = 0;
+        ++parts.day;
+    }
     if (parts.day < MinDayNumber || parts.day > MaxDayNumber)
         throw EConvertError("Invalid date value " + std::to_string(v));
     return parts;

@@ -198,6 +198,9 @@ TEST(DateEncoding, DecodingRoundsToTheMillisecond) {
     EXPECT_EQ(DateOf(TDateTime(almostMidnight)).value, 45357.0);
     const double almostNextMs = 45356.0 + 1499.6 / MSecsPerDay;
     EXPECT_EQ(Describe(TDateTime(almostNextMs)), "2024-03-05 00:00:01.500");
+    // Before day zero the time still rolls over into the following calendar day.
+    EXPECT_EQ(Describe(TDateTime(-0.99999999999)), "1899-12-31 00:00:00.000");
+    EXPECT_EQ(Describe(TDateTime(-1.99999999999)), "1899-12-30 00:00:00.000");
 }
 
 TEST(DateEncoding, ValuesOutsideTheCalendarRaise) {
