@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlText.h"
 #include "platform/xml/XmlTree.h"
+#include "platform/xml/XmlWrite.h"
 
 #include <utility>
 
@@ -8,16 +9,6 @@ namespace xml {
 namespace {
 
 using detail::Tree;
-
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
-
-// Printed as read: no indentation is added, so the text keeps its content.
-void AppendXml(pugi::xml_node node, StringWriter& writer) {
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-}
 
 std::string DoctypeName(std::string_view content) {
     return std::string(content.substr(0, content.find_first_of(" \t\r\n[")));
@@ -94,8 +85,9 @@ pugi::xpath_node_set Evaluate(const std::string& xpath, const pugi::xpath_node& 
     }
 }
 
-void RequireNoNul(const std::string& value) {
-    if (value.find('\0') != std::string::npos) throw EXmlError("XML text cannot hold the character NUL");
+void RequireXmlText(const std::string& value) {
+    if (detail::FindControlCharacter(value) != std::string::npos)
+        throw EXmlError("XML text cannot hold control characters other than tab and line breaks");
 }
 
 }  // namespace
@@ -176,14 +168,14 @@ std::string XmlNode::Xml() const {
     if (IsNull()) return {};
     pugi::xml_node node(Raw());
     if (IsAttribute()) return attribute_ + "=" + detail::QuoteAttributeValue(node.attribute(attribute_.c_str()).value());
-    StringWriter writer;
+    std::string text;
     if (node.type() != pugi::node_document) {
-        AppendXml(node, writer);
-        return writer.text;
+        detail::WriteXml(node, text);
+        return text;
     }
     for (pugi::xml_node child : node.children())
-        if (!TreeOf().IsHolder(child)) AppendXml(child, writer);
-    return writer.text;
+        if (!TreeOf().IsHolder(child)) detail::WriteXml(child, text);
+    return text;
 }
 
 XmlNode XmlNode::ParentNode() const {
@@ -230,7 +222,7 @@ std::string XmlNode::GetAttribute(const std::string& name) const {
 void XmlNode::SetAttribute(const std::string& name, const std::string& value) {
     pugi::xml_node element(RequireElement("SetAttribute"));
     if (!detail::IsXmlName(name)) throw EXmlError("SetAttribute: \"" + name + "\" is not a valid attribute name");
-    RequireNoNul(value);
+    RequireXmlText(value);
     pugi::xml_attribute attribute = element.attribute(name.c_str());
     if (!attribute) attribute = element.append_attribute(name.c_str());
     attribute.set_value(value.c_str());

@@ -107,6 +107,8 @@ Fault ExpandReferences(pugi::xml_document& doc) {
 XmlParseError ParseXmlText(pugi::xml_document& doc, std::string_view text) {
     std::size_t invalid = FindInvalidUtf8(text);
     if (invalid != std::string_view::npos) return {"The text is not valid UTF-8", invalid};
+    std::size_t control = FindControlCharacter(text);
+    if (control != std::string_view::npos) return {"The text holds a control character that XML does not allow", control};
     pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!result) return {result.description(), static_cast<std::size_t>(result.offset)};
     if (Fault fault = CheckTopLevel(doc, text.size())) return *fault;

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlText.h"
 
+#include <algorithm>
+
 namespace xml::detail {
 namespace {
 
@@ -20,6 +22,14 @@ std::size_t SequenceLength(unsigned char lead) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string BlanksAsReferences(std::string_view text) {
+    std::string references;
+    for (char c : text) references += "&#" + std::to_string(static_cast<int>(c)) + ";";
+    return references;
+}
+
 }  // namespace
 
 bool IsXmlName(std::string_view name) {
@@ -39,6 +49,29 @@ std::size_t FindInvalidUtf8(std::string_view text) {
         pos += length;
     }
     return std::string_view::npos;
+}
+
+std::size_t FindControlCharacter(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x20 && !IsBlank(static_cast<char>(c))) return pos;
+    }
+    return std::string_view::npos;
+}
+
+std::string EscapeText(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), IsBlank)) return BlanksAsReferences(text);
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '\r': escaped += "&#13;"; break;
+            default: escaped += c; break;
+        }
+    }
+    return escaped;
 }
 
 std::string QuoteAttributeValue(std::string_view value) {

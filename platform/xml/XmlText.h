@@ -15,6 +15,16 @@ bool IsXmlName(std::string_view name);
 // sequence, or npos when the text is well-formed.
 std::size_t FindInvalidUtf8(std::string_view text);
 
+// The offset of the first control character that XML text cannot hold (any
+// below the blank except tab, line feed and carriage return), or npos.
+std::size_t FindControlCharacter(std::string_view text);
+
+// Text content escaped: &, < and > become references, and so does the
+// carriage return, which a parser would otherwise read as a line feed. A text
+// of blanks alone is written as character references, since a parser drops
+// blank text between elements.
+std::string EscapeText(std::string_view text);
+
 // The value quoted for an attribute: &, <, >, the double quote and the line
 // and tab characters become references, so that the value reads back unchanged.
 std::string QuoteAttributeValue(std::string_view value);

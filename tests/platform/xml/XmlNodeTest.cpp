@@ -133,6 +133,7 @@ TEST_F(XmlNodeTest, MisusedAttributeOperationsAreErrors) {
     EXPECT_THROW(r1.SetAttribute("bad name", "x"), EXmlError);
     EXPECT_THROW(r1.SetAttribute("", "x"), EXmlError);
     EXPECT_THROW(r1.SetAttribute("ok", std::string("a\0b", 3)), EXmlError);
+    EXPECT_THROW(r1.SetAttribute("ok", "a\x1A"), EXmlError);
     EXPECT_THROW(XmlNode(doc).SetAttribute("x", "1"), EXmlError);
     EXPECT_THROW(XmlNode().SetAttribute("x", "1"), EXmlError);
     EXPECT_EQ(r1.Attributes().Length(), 5);

@@ -51,6 +51,7 @@ TEST(XmlParse, InvalidTextLeavesAnEmptyDocumentAndAReason) {
         {"  <?xml version='1.0'?><a/>", "declaration must be at the very beginning", 4},
         {"<a/><!DOCTYPE a>", "DOCTYPE must come before the root element", 14},
         {std::string("<a>ok\xFF</a>"), "not valid UTF-8", 5},
+        {std::string("<a>ok\x1A</a>"), "control character", 5},
         {"<1a/>", "tag type", 1},
     };
     for (const auto& c : cases) {
@@ -95,7 +96,8 @@ TEST(XmlParse, ReferencesExpandAndUndeclaredEntitiesStayAsText) {
         {"<SC v='&#65;&#x42;&#x94F6;'>&#65;&#x42;&#x94F6;</SC>", "AB银", "AB银"},
         {"<SC v='&#0;&#xZZ;'>&#0;&#xZZ;</SC>", "&#0;&#xZZ;", "&#0;&#xZZ;"},
         {"<SC v='a & b'>a & b;</SC>", "a & b;", "a & b"},
-        {"<SC v='x&#10;y&#9;'>x&#9;y</SC>", "x\ty", "x\ny\t"},
+        {"<SC v='x&#10;y&#9;'>x&#13;y&#9;</SC>", "x\ry\t", "x\ny\t"},
+        {"<SC v='&#32;'><i/>&#9;&#32;<i/></SC>", "\t ", " "},
     };
     for (const auto& c : cases) {
         XmlDocument doc;
