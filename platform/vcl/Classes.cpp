@@ -14,6 +14,45 @@ TRect TRect::Intersect(const TRect& other) const {
     return result;
 }
 
+std::u32string Utf8ToCodePoints(std::string_view text) {
+    std::u32string codePoints;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const int length =
+            lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t code = length <= 1 ? lead : lead & (0x7F >> length);
+        bool valid = length > 0 && pos + length <= text.size();
+        for (int i = 1; valid && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[pos + i]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        codePoints += valid ? code : char32_t{lead};
+        pos += valid ? length : 1;
+    }
+    return codePoints;
+}
+
+std::string CodePointToUtf8(char32_t codePoint) {
+    std::string text;
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (codePoint >> 18));
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return text;
+}
+
 // ---- TObject and TPersistent ---------------------------------------------------------
 
 const TClassInfo& TObject::StaticClass() {

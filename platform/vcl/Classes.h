@@ -84,6 +84,11 @@ inline TRect Bounds(int left, int top, int width, int height) {
     return {left, top, left + width, top + height};
 }
 
+// UTF-8 text as code points; a byte that starts no valid sequence stands for itself.
+std::u32string Utf8ToCodePoints(std::string_view text);
+// A code point as UTF-8.
+std::string CodePointToUtf8(char32_t codePoint);
+
 // ---- Objects and their class chain ----------------------------------------------
 
 // The root of every class of the model. Each class defines its own

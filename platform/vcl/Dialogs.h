@@ -83,6 +83,9 @@ public:
     // Retry, else the first button.
     TMessageButton* DefaultButton() const { return defaultButton_; }
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     void AddButtons(TMsgDlgButtons buttons);
     void Arrange();

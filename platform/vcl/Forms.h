@@ -88,7 +88,7 @@ public:
     // agrees, OnClose decides the action: caHide hides, caMinimize minimises,
     // caFree releases the form, caNone keeps it open.
     void Close();
-    // OnCloseQuery (and that of every form the form owns); true when all agree.
+    // Asks OnCloseQuery; true when the form may close.
     virtual bool CloseQuery();
     // Frees the form once the messages queued before it have been handled.
     void Release();
@@ -159,7 +159,6 @@ protected:
     virtual void DoClose(TCloseAction& action);
 
     void VisibleChanged() override;
-    void Notification(TComponent* component, TOperation operation) override;
     void BeforeDestruction() override;
 
 private:
@@ -175,6 +174,7 @@ private:
     TWinControl* focusing_ = nullptr;
     unsigned focusCount_ = 0;
     bool keyPreview_ = false;
+    bool shown_ = false;
     bool modal_ = false;
     bool placed_ = false;
     TModalResult modalResult_ = mrNone;

@@ -405,28 +405,6 @@ bool IsWide(char32_t c) {
            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// The next code point of UTF-8 text; a byte that does not start a valid
-// sequence counts as one character of its own.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || pos + length > text.size()) {
-        ++pos;
-        return lead;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return lead;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    pos += length;
-    return code;
-}
-
 }  // namespace
 
 int CharWidth(const TFont& font, char32_t character) {
@@ -438,7 +416,7 @@ int CharWidth(const TFont& font, char32_t character) {
 
 TSize TextExtent(const TFont& font, std::string_view text) {
     int width = 0;
-    for (std::size_t pos = 0; pos < text.size();) width += CharWidth(font, NextCodePoint(text, pos));
+    for (char32_t character : Utf8ToCodePoints(text)) width += CharWidth(font, character);
     return {width, font.PixelHeight()};
 }
 
