@@ -1,0 +1,300 @@
+#include "platform/midas/AppServerHost.h"
+
+#include "platform/midas/FrameChannel.h"
+#include "platform/os/ComServer.h"
+#include "platform/rtl/AutoObject.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace midas {
+namespace {
+
+// Texts from the other side in a log line: one line, bounded length.
+constexpr std::size_t kMaxLoggedName = 200;
+constexpr std::size_t kMaxLoggedError = 500;
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
+constexpr auto kRefusalSendTime = std::chrono::milliseconds(200);
+
+// Control characters become blanks; a long text is cut at a character boundary.
+std::string LogText(std::string_view text, std::size_t maxLength) {
+    std::string line;
+    std::size_t length = text.size();
+    if (length > maxLength) {
+        length = maxLength;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    }
+    for (char c : text.substr(0, length)) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
+    return length < text.size() ? line + "..." : line;
+}
+
+// Local time to the millisecond: "2024-05-01 08:30:00.125".
+std::string Timestamp(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+std::string Milliseconds(Clock::duration duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", std::chrono::duration<double, std::milli>(duration).count());
+    return text;
+}
+
+// What a request does, for the log: the call's kind and name, never its values.
+std::string CallLabel(const Request& request) {
+    const std::string name = LogText(request.name, kMaxLoggedName);
+    switch (request.kind) {
+        case MessageKind::Open: return "open " + name;
+        case MessageKind::GetProperty: return "get " + name;
+        case MessageKind::SetProperty: return "set " + name;
+        default: return "call " + name;
+    }
+}
+
+std::string Outcome(const Reply& reply) {
+    return reply.IsFault() ? "error: " + LogText(reply.error, kMaxLoggedError) : "ok";
+}
+
+}  // namespace
+
+class TAppServerHost::Impl {
+public:
+    Impl(HostOptions options, LogSink log)
+        : options_(std::move(options)), sink_(std::move(log)), acceptor_(acceptContext_), retryTimer_(acceptContext_) {}
+
+    ~Impl() { Stop(); }
+
+    std::uint16_t Start();
+    void Stop();
+
+private:
+    struct Client {
+        TFrameChannel channel;
+        std::thread thread;
+        std::atomic<bool> finished = false;
+    };
+
+    void Accept();
+    void Admit(const std::shared_ptr<Client>& client);
+    void Refuse(Client& client);
+    void ReapFinished();
+    void Serve(Client& client);
+    bool Answer(Client& client, const Request& request, rtl::AutoObjectPtr& object);
+    Reply Run(const Request& request, rtl::AutoObjectPtr& object);
+    Reply OpenObject(const Request& request, rtl::AutoObjectPtr& object);
+    std::string Encode(Reply& reply) const;
+    void Log(const std::string& client, const std::string& text,
+             std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
+
+    HostOptions options_;
+    LogSink sink_;
+    std::mutex logMutex_;
+
+    asio::io_context acceptContext_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer retryTimer_;
+    std::thread acceptThread_;
+    bool started_ = false;
+    bool stopped_ = false;
+
+    std::mutex clientsMutex_;
+    std::list<std::shared_ptr<Client>> clients_;
+};
+
+std::uint16_t TAppServerHost::Impl::Start() {
+    asio::error_code error;
+    const asio::ip::address address = asio::ip::make_address(options_.bindAddress, error);
+    if (error) throw rtl::EOSError("\"" + options_.bindAddress + "\" is not an address to listen on");
+    const asio::ip::tcp::endpoint endpoint(address, options_.port);
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        throw rtl::EOSError("Cannot listen on " + options_.bindAddress + ":" + std::to_string(options_.port) + ": " +
+                            error.message());
+    Accept();
+    acceptThread_ = std::thread([this] { acceptContext_.run(); });
+    started_ = true;
+    return acceptor_.local_endpoint().port();
+}
+
+void TAppServerHost::Impl::Stop() {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    acceptContext_.stop();
+    acceptThread_.join();
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+
+    std::list<std::shared_ptr<Client>> clients;
+    {
+        std::lock_guard lock(clientsMutex_);
+        clients.swap(clients_);
+    }
+    for (const auto& client : clients) client->channel.Interrupt();
+    for (const auto& client : clients) client->thread.join();
+}
+
+// The next client's socket belongs to the context of its own channel.
+void TAppServerHost::Impl::Accept() {
+    auto client = std::make_shared<Client>();
+    const asio::any_io_executor clientExecutor = client->channel.Context().get_executor();
+    acceptor_.async_accept(clientExecutor, [this, client](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        if (error == asio::error::operation_aborted) return;
+        if (error) {
+            // Out of descriptors, for instance: try again a little later instead of spinning.
+            Log("-", "accepting a connection failed: " + error.message());
+            retryTimer_.expires_after(kAcceptRetryDelay);
+            retryTimer_.async_wait([this](const asio::error_code& e) { if (!e) Accept(); });
+            return;
+        }
+        client->channel.Adopt(std::move(socket));
+        Admit(client);
+        Accept();
+    });
+}
+
+void TAppServerHost::Impl::Admit(const std::shared_ptr<Client>& client) {
+    std::lock_guard lock(clientsMutex_);
+    ReapFinished();
+    if (clients_.size() >= options_.maxClients) return Refuse(*client);
+    clients_.push_back(client);
+    client->thread = std::thread([this, client] {
+        Serve(*client);
+        client->finished = true;
+    });
+}
+
+// Tells the client why (its open request reads the fault) and closes.
+void TAppServerHost::Impl::Refuse(Client& client) {
+    const std::string why =
+        "The application server already serves its limit of " + std::to_string(options_.maxClients) + " clients";
+    try {
+        client.channel.Send(EncodeReply(Reply::Fault(why), options_.limits), Clock::now() + kRefusalSendTime);
+    } catch (const EConnectionError&) {
+        // The client is gone already.
+    }
+    client.channel.Close();
+    Log(client.channel.Peer(), "refused: " + why);
+}
+
+void TAppServerHost::Impl::ReapFinished() {
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if (!(*it)->finished) {
+            ++it;
+            continue;
+        }
+        (*it)->thread.join();
+        it = clients_.erase(it);
+    }
+}
+
+// The client's thread: its frames one by one until it closes, breaks the
+// protocol or the host stops. Its object is created and released here.
+void TAppServerHost::Impl::Serve(Client& client) {
+    const std::string peer = client.channel.Peer();
+    Log(peer, "connected");
+    std::string ending = "closed by the client";
+    rtl::AutoObjectPtr object;
+    try {
+        while (const auto body = client.channel.Receive(options_.limits, kNoDeadline, options_.frameTimeout)) {
+            if (!Answer(client, DecodeRequest(*body, options_.limits), object)) {
+                ending = "the server object was not opened";
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        ending = e.what();
+    }
+    client.channel.Close();
+    object.reset();
+    Log(peer, "disconnected: " + LogText(ending, kMaxLoggedError));
+}
+
+// Runs one request and sends its answer; false when the connection should end.
+bool TAppServerHost::Impl::Answer(Client& client, const Request& request, rtl::AutoObjectPtr& object) {
+    const auto startedAt = std::chrono::system_clock::now();
+    const auto started = Clock::now();
+    Reply reply = Run(request, object);
+    const std::string frame = Encode(reply);
+    Log(client.channel.Peer(), CallLabel(request) + " " + Milliseconds(Clock::now() - started) + " " + Outcome(reply),
+        startedAt);
+    client.channel.Send(frame, Clock::now() + options_.frameTimeout);
+    return object != nullptr;
+}
+
+// The object's answer or its error; an EProtocolError for a request out of turn.
+Reply TAppServerHost::Impl::Run(const Request& request, rtl::AutoObjectPtr& object) {
+    const bool opening = request.kind == MessageKind::Open;
+    if (opening && object) throw EProtocolError("a second open request on one connection");
+    if (!opening && !object) throw EProtocolError("a call before the server object was opened");
+    try {
+        switch (request.kind) {
+            case MessageKind::Open: return OpenObject(request, object);
+            case MessageKind::GetProperty: return Reply::Answer(object->GetProperty(request.name));
+            case MessageKind::SetProperty:
+                object->SetProperty(request.name, request.args.at(0));
+                return Reply::Answer(rtl::Variant());
+            default: {
+                std::vector<rtl::Variant> args = request.args;
+                rtl::Variant result = object->Invoke(request.name, args);
+                return Reply::Answer(std::move(result), ChangedArguments(request.args, args));
+            }
+        }
+    } catch (const std::exception& e) {
+        return Reply::Fault(e.what());
+    } catch (...) {
+        return Reply::Fault("The application server failed with an unknown error");
+    }
+}
+
+Reply TAppServerHost::Impl::OpenObject(const Request& request, rtl::AutoObjectPtr& object) {
+    if (request.version != kProtocolVersion)
+        return Reply::Fault("The application server speaks protocol version " + std::to_string(kProtocolVersion) +
+                            ", not " + std::to_string(request.version));
+    rtl::AutoObjectPtr created = os::CreateOleObject(request.name);
+    rtl::Variant className(created->ClassName());
+    object = std::move(created);
+    return Reply::Answer(std::move(className));
+}
+
+// The reply's frame; a reply that cannot be sent (an object in it, too large)
+// becomes a fault saying so.
+std::string TAppServerHost::Impl::Encode(Reply& reply) const {
+    try {
+        return EncodeReply(reply, options_.limits);
+    } catch (const ESendError& e) {
+        reply = Reply::Fault(e.Message());
+    }
+    return EncodeReply(reply, options_.limits);
+}
+
+void TAppServerHost::Impl::Log(const std::string& client, const std::string& text,
+                               std::chrono::system_clock::time_point time) {
+    const std::string line = Timestamp(time) + " " + client + " " + text;
+    std::lock_guard lock(logMutex_);
+    if (sink_) sink_(line);
+}
+
+TAppServerHost::TAppServerHost(HostOptions options, LogSink log)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(log))) {}
+
+TAppServerHost::~TAppServerHost() = default;
+
+std::uint16_t TAppServerHost::Start() { return impl_->Start(); }
+
+void TAppServerHost::Stop() { impl_->Stop(); }
+
+}  // namespace midas

@@ -1,0 +1,55 @@
+#pragma once
+// The server end of socket connections: accepts TCP clients, creates for each
+// the object of the class it names (os::CreateOleObject, so classes of server
+// libraries registered in the registry file are found) and runs its calls.
+//
+// Every client has a thread of its own, on which its object is created,
+// called and released: a slow call holds up only its own client. A malformed
+// frame closes that client's connection and nothing else. The host writes one
+// log line per call (time, client, call, outcome, duration; never argument
+// values) and one per connection event.
+
+#include "platform/midas/WireProtocol.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace midas {
+
+struct HostOptions {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 211;  // 0: any free port
+    WireLimits limits;
+    std::size_t maxClients = 200;
+    // Time for the rest of a frame (or an answer being sent) once it has begun;
+    // an idle connection between frames may wait as long as it likes.
+    std::chrono::milliseconds frameTimeout{30000};
+};
+
+class TAppServerHost {
+public:
+    // Receives finished log lines, one at a time.
+    using LogSink = std::function<void(const std::string& line)>;
+
+    TAppServerHost(HostOptions options, LogSink log);
+    ~TAppServerHost();  // stops
+    TAppServerHost(const TAppServerHost&) = delete;
+    TAppServerHost& operator=(const TAppServerHost&) = delete;
+
+    // Binds, listens and starts accepting; the port bound. An rtl::EOSError
+    // when the address cannot be bound.
+    std::uint16_t Start();
+    // Stops accepting, lets every running call finish and answer, closes every
+    // connection and waits for the client threads.
+    void Stop();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace midas

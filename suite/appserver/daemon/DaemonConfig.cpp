@@ -1,0 +1,142 @@
+#include "DaemonConfig.h"
+
+#include "platform/os/IniFile.h"
+#include "platform/os/Path.h"
+#include "platform/os/Registry.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace appserver {
+namespace {
+
+constexpr int kMinFrameSize = 1024;  // room for any error answer
+
+struct CommandLine {
+    bool help = false;
+    std::string registryFile;
+    std::string configFile;
+    std::optional<int> port;
+    std::optional<std::string> bindAddress;
+};
+
+int PortNumber(const std::string& text, const std::string& where) {
+    int port = 0;
+    if (!rtl::TryStrToInt(text, port) || port < 0 || port > 65535)
+        throw EUsageError(where + " \"" + text + "\" is not a port (0 to 65535)");
+    return port;
+}
+
+CommandLine ParseArguments(const std::vector<std::string>& args) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+            inlineValue = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        const auto value = [&] {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw EUsageError(option + " needs a value");
+            return args[++i];
+        };
+        if (option == "--help" || option == "-h") line.help = true;
+        else if (option == "--config") line.configFile = value();
+        else if (option == "--registry") line.registryFile = value();
+        else if (option == "--port") line.port = PortNumber(value(), "--port");
+        else if (option == "--bind") line.bindAddress = value();
+        else throw EUsageError("Unknown argument \"" + args[i] + "\"");
+    }
+    return line;
+}
+
+// CoravelS.ini in the server folder the registry names; "" when there is none.
+std::string DefaultConfigFile() {
+    os::TRegistry registry;
+    registry.RootKey = os::HKEY_LOCAL_MACHINE;
+    if (!registry.OpenKeyReadOnly("\\Software\\VXR\\Coravel")) return {};
+    const std::string folder = rtl::Trim(registry.ReadString("ServerPath"));
+    if (folder.empty()) return {};
+    return os::FindFileNoCase(os::IncludeTrailingSeparator(folder) + "CoravelS.ini");
+}
+
+int AtLeast(const os::TIniFile& ini, const char* section, const char* key, int defaultValue, int minimum) {
+    const int value = ini.ReadInteger(section, key, defaultValue);
+    if (value < minimum)
+        throw EUsageError("[" + std::string(section) + "] " + key + " in " + ini.FileName() + " must be at least " +
+                          std::to_string(minimum) + ", not " + std::to_string(value));
+    return value;
+}
+
+void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
+    const os::TIniFile ini(fileName);
+    const std::string port = ini.ReadString("DBPasswordCtrl", "ServerPort", std::to_string(host.port));
+    host.port = static_cast<std::uint16_t>(PortNumber(rtl::Trim(port), "[DBPasswordCtrl] ServerPort in " + fileName));
+    const std::string bindAddress = rtl::Trim(ini.ReadString("AppServer", "BindAddress", ""));
+    if (!bindAddress.empty()) host.bindAddress = bindAddress;
+    host.maxClients = static_cast<std::size_t>(
+        AtLeast(ini, "AppServer", "MaxClients", static_cast<int>(host.maxClients), 1));
+    host.limits.maxFrameSize = static_cast<std::size_t>(
+        AtLeast(ini, "AppServer", "MaxFrameSize", static_cast<int>(host.limits.maxFrameSize), kMinFrameSize));
+}
+
+}  // namespace
+
+DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
+    const CommandLine line = ParseArguments(args);
+    DaemonConfig config;
+    config.help = line.help;
+    if (config.help) return config;
+
+    if (!line.registryFile.empty()) {
+        if (!os::FileExists(line.registryFile))
+            throw EUsageError("The registry file " + line.registryFile + " does not exist");
+        ::setenv("VX_REGISTRY", line.registryFile.c_str(), 1);
+        config.registryFile = line.registryFile;
+    }
+    if (!line.configFile.empty() && !os::FileExists(line.configFile))
+        throw EUsageError("The configuration file " + line.configFile + " does not exist");
+    config.configFile = line.configFile.empty() ? DefaultConfigFile() : line.configFile;
+    if (!config.configFile.empty()) ReadConfigFile(config.configFile, config.host);
+
+    if (line.port) config.host.port = static_cast<std::uint16_t>(*line.port);
+    if (line.bindAddress) config.host.bindAddress = *line.bindAddress;
+    return config;
+}
+
+std::string UsageText() {
+    return R"(Usage: vxappserver [options]
+
+Serves the classes registered by ProgID (in this process or through the
+registry file's InprocServer32 keys) to socket connections over TCP.
+
+Options:
+  --config FILE    the server configuration (CoravelS.ini); by default the
+                   CoravelS.ini in the folder the registry names under
+                   HKEY_LOCAL_MACHINE\Software\VXR\Coravel, value ServerPath;
+                   without one, every setting takes its default
+  --registry FILE  the registry file (sets VX_REGISTRY for the daemon and the
+                   server libraries it loads)
+  --port N         the port to listen on, instead of the configuration's;
+                   0 takes any free port
+  --bind ADDRESS   the address to listen on, instead of the configuration's
+  --help           this text
+
+Configuration keys:
+  [DBPasswordCtrl] ServerPort    port to listen on (default 211)
+  [AppServer] BindAddress        address to listen on (default 127.0.0.1, the
+                                 loopback; 0.0.0.0 or :: for every interface)
+  [AppServer] MaxClients         clients served at once (default 200)
+  [AppServer] MaxFrameSize       largest request or answer in bytes
+                                 (default 67108864, at least 1024)
+
+On start the daemon prints "vxappserver listening on ADDRESS:PORT" with the
+port it bound, then one line per call (time, client, call, duration, outcome;
+never argument values) and per connection event. SIGINT or SIGTERM stops it
+once the running calls have answered; a second signal stops it at once.
+)";
+}
+
+}  // namespace appserver
