@@ -86,6 +86,7 @@ pugi::xpath_node_set Evaluate(const std::string& xpath, const pugi::xpath_node& 
 }
 
 void RequireXmlText(const std::string& value) {
+    if (detail::FindInvalidUtf8(value) != std::string::npos) throw EXmlError("XML text must be valid UTF-8");
     if (detail::FindControlCharacter(value) != std::string::npos)
         throw EXmlError("XML text cannot hold control characters other than tab and line breaks");
 }

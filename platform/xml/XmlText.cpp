@@ -34,6 +34,7 @@ std::string BlanksAsReferences(std::string_view text) {
 
 bool IsXmlName(std::string_view name) {
     if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) return false;
+    if (FindInvalidUtf8(name) != std::string_view::npos) return false;
     for (char c : name.substr(1))
         if (!IsNameChar(static_cast<unsigned char>(c))) return false;
     return true;

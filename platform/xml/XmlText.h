@@ -8,7 +8,7 @@
 namespace xml::detail {
 
 // True for a valid element or attribute name: a letter, "_" or ":" first,
-// then also digits, "-" and "."; any non-ASCII character counts as a letter.
+// then also digits, "-" and "."; any non-ASCII (UTF-8) character counts as a letter.
 bool IsXmlName(std::string_view name);
 
 // The offset of the first byte that does not belong to a well-formed UTF-8

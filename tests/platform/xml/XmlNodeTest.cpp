@@ -134,6 +134,9 @@ TEST_F(XmlNodeTest, MisusedAttributeOperationsAreErrors) {
     EXPECT_THROW(r1.SetAttribute("", "x"), EXmlError);
     EXPECT_THROW(r1.SetAttribute("ok", std::string("a\0b", 3)), EXmlError);
     EXPECT_THROW(r1.SetAttribute("ok", "a\x1A"), EXmlError);
+    EXPECT_THROW(r1.SetAttribute("ok", "a\xC3"), EXmlError);
+    EXPECT_THROW(doc.CreateElement("R\xC3"), EXmlError);
+    EXPECT_THROW(doc.CreateElement("1R"), EXmlError);
     EXPECT_THROW(XmlNode(doc).SetAttribute("x", "1"), EXmlError);
     EXPECT_THROW(XmlNode().SetAttribute("x", "1"), EXmlError);
     EXPECT_EQ(r1.Attributes().Length(), 5);

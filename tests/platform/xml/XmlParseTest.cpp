@@ -147,6 +147,21 @@ TEST(XmlParse, RunawayEntitiesFailTheLoad) {
     }
 }
 
+TEST(XmlParse, DeepDocumentsDoNotExhaustTheStack) {
+    const int depth = 200000;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<e a='&#65;'>";
+    text += "x";
+    for (int i = 0; i < depth; ++i) text += "</e>";
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(text)) << doc.ParseError().Reason;
+    EXPECT_EQ(doc.Text(), "x");
+    EXPECT_EQ(doc.SelectNodes("//e[@a='A']").Length(), depth);
+    XmlDocument again;
+    ASSERT_TRUE(again.LoadXml(doc.Xml()));
+    EXPECT_EQ(again.Xml(), doc.Xml());
+}
+
 TEST(XmlParse, WhitespaceBetweenElementsIsNotANode) {
     XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml("<Root>\r\n  <R1 ID=\"a\"/>\r\n  <R2 ID=\"b\"/>\r\n</Root>"));
