@@ -144,8 +144,11 @@ public:
 
     // A callable identified by its target and a token name; handlers with the
     // same target and token compare equal.
-    TEvent(const void* target, std::string token, Function function)
-        : data_(target), code_(TMethodCode::Token(std::move(token))), function_(std::move(function)) {}
+    template <class T>
+    TEvent(const T* target, std::string token, Function function)
+        : data_(TargetAddress(target)), code_(TMethodCode::Token(std::move(token))), function_(std::move(function)) {}
+    TEvent(std::nullptr_t, std::string token, Function function)
+        : code_(TMethodCode::Token(std::move(token))), function_(std::move(function)) {}
 
     bool Assigned() const { return static_cast<bool>(function_); }
     explicit operator bool() const { return Assigned(); }
