@@ -219,7 +219,8 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component) {
         EraseValue(freeNotifies_, component);
-        if (!destroying_) ClearEventsTargeting(component);
+        // A component on its way out (itself or with its owner) keeps its events as they are.
+        if (!destroying_ && !(owner_ && owner_->destroying_)) ClearEventsTargeting(component);
     }
     // Passed on from the last owned component to the first; the list may
     // shrink while it is told.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace vcl {
 
@@ -421,7 +422,10 @@ TControl* TWinControl::Controls(int index) const {
 void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     control->parent_ = this;
-    if (auto* windowed = dynamic_cast<TWinControl*>(control)) tabList_.push_back(windowed);
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+        tabList_.push_back(windowed);
+        if (windowed->pendingTabOrder_ >= 0) windowed->SetTabOrder(std::exchange(windowed->pendingTabOrder_, -1));
+    }
     control->ParentFontChanged();
     control->ParentColorChanged();
     control->ParentShowHintChanged();
@@ -464,7 +468,10 @@ int TWinControl::TabOrder() const {
 
 void TWinControl::SetTabOrder(int tabOrder) {
     TWinControl* parent = Parent();
-    if (!parent) return;
+    if (!parent) {
+        pendingTabOrder_ = tabOrder;
+        return;
+    }
     std::vector<TWinControl*>& list = parent->tabList_;
     tabOrder = std::clamp(tabOrder, 0, static_cast<int>(list.size()) - 1);
     list.erase(std::find(list.begin(), list.end(), this));

@@ -355,7 +355,8 @@ public:
     TControl* FindChildControl(std::string_view name) const;
 
     // The position among the parent's windowed children in tab order; -1
-    // without a parent. Setting it moves the control there (clamped).
+    // without a parent. Setting it moves the control there (clamped); set
+    // before the control has a parent, it applies when the parent is set.
     int TabOrder() const;
     void SetTabOrder(int tabOrder);
     bool TabStop() const { return tabStop_; }
@@ -435,6 +436,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    int pendingTabOrder_ = -1;
     bool aligning_ = false;
 };
 

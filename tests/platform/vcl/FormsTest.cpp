@@ -125,6 +125,14 @@ TEST_F(FormsTest, TabMovesAlongTheTabOrderAcrossContainers) {
     EXPECT_EQ(form->ActiveControl(), form->btnOk);
 }
 
+TEST_F(FormsTest, ATabOrderSetBeforeTheParentAppliesOnceParented) {
+    auto* first = new TTestEdit(form.get());
+    first->SetTabOrder(0);
+    first->SetParent(form->pnlTop);
+    EXPECT_EQ(first->TabOrder(), 0);
+    EXPECT_EQ(form->ed1->TabOrder(), 1);
+}
+
 TEST_F(FormsTest, TabSkipsDisabledAndHiddenControls) {
     form->Show();
     form->ed2->SetEnabled(false);
