@@ -119,11 +119,15 @@ std::vector<std::string> SplitAtSemicolons(std::string_view text) {
 }  // namespace
 
 std::string ScramblePassword(std::string_view password) {
+    constexpr std::string_view kHexDigits = "0123456789abcdef";
     std::string_view clear = password.empty() ? kEmptyPasswordMarker : password;
     std::string stored;
-    for (std::size_t i = 0; i < clear.size(); ++i)
-        stored += Format("%.2x", ScrambleByte(static_cast<std::uint8_t>(clear[i]), i + 1));
-    return rtl::LowerCase(stored);
+    for (std::size_t i = 0; i < clear.size(); ++i) {
+        std::uint8_t scrambled = ScrambleByte(static_cast<std::uint8_t>(clear[i]), i + 1);
+        stored.push_back(kHexDigits[scrambled >> 4]);
+        stored.push_back(kHexDigits[scrambled & 0x0F]);
+    }
+    return stored;
 }
 
 std::string UnscramblePassword(std::string_view stored) {

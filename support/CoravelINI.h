@@ -67,7 +67,8 @@ public:
     std::string Version;
 
 protected:
-    // The registry value naming the installation folder, and the file's name.
+    // The registry value naming the installation folder, the file's name, and the
+    // package folder that serves when no work folder is configured.
     TCoravelIni(std::string_view installPathValue, std::string_view iniFileName, std::string_view packageFolder);
 
     // Resets the reader's own fields to their defaults.
