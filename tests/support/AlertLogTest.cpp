@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -46,6 +47,12 @@ protected:
     // The alert log file of today below the base folder.
     static std::string TodaysLog(const std::string& baseFolder, const std::string& logName) {
         return baseFolder + "\\Log\\Alert_" + logName + "_" + TodayStamp() + ".log";
+    }
+    // Removes a log written beside the test program, and its folder when nothing else is in it.
+    static void RemoveProgramLog(const std::string& logName) {
+        std::filesystem::remove(os::NativePath(TodaysLog(os::ExecutableFolder(), logName)));
+        std::error_code notEmpty;
+        std::filesystem::remove(os::NativePath(os::ExecutableFolder() + "Log"), notEmpty);
     }
 };
 
@@ -87,7 +94,7 @@ TEST_F(AlertLogTest, WithoutInstallationFoldersAlertLogsGoBelowTheProgramAndKest
     ASSERT_TRUE(WriteAlertLog(logName, "beside the program", "D"));
     const std::string programLog = TodaysLog(os::ExecutableFolder(), logName);
     EXPECT_THAT(ReadFile(programLog), ::testing::HasSubstr("beside the program"));
-    std::filesystem::remove(os::NativePath(programLog));
+    RemoveProgramLog(logName);
 
     ASSERT_TRUE(WriteKestruneLog("in temp"));
     EXPECT_THAT(ReadFile(TodaysLog(TempDir(), "Kestrune")), ::testing::EndsWith("] in temp\r\n"));
@@ -99,7 +106,7 @@ TEST_F(AlertLogTest, DownloadLogAlwaysGoesBelowTheProgram) {
     ASSERT_TRUE(WriteDownloadLog(logName, "fetched", "D"));
     const std::string programLog = TodaysLog(os::ExecutableFolder(), logName);
     EXPECT_THAT(ReadFile(programLog), ::testing::HasSubstr("fetched"));
-    std::filesystem::remove(os::NativePath(programLog));
+    RemoveProgramLog(logName);
     EXPECT_FALSE(std::filesystem::exists(Folder() + "client"));
 }
 
