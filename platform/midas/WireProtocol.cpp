@@ -155,7 +155,8 @@ public:
     }
 
     Variant Value(int depth) {
-        CountValues(1);
+        CheckValueBudget(1);
+        ++values_;
         const std::uint16_t type = U16("a value's type");
         if (type & rtl::varArray) return Array(static_cast<std::uint16_t>(type & ~rtl::varArray), depth + 1);
         return Scalar(type);
@@ -195,10 +196,11 @@ private:
         return value;
     }
 
-    void CountValues(std::uint64_t count) {
+    // Values are counted as they are decoded; an array's elements are checked
+    // against the budget before they are allocated.
+    void CheckValueBudget(std::uint64_t count) const {
         if (count > limits_.maxValues - values_)
             Malformed("more than " + std::to_string(limits_.maxValues) + " values in one frame");
-        values_ += count;
     }
 
     Variant Scalar(std::uint16_t type) {
@@ -230,7 +232,7 @@ private:
         if (!IsKnownScalarType(elementType)) Malformed("unknown array element type " + Hex(elementType, 4));
         const std::vector<rtl::ArrayBound> bounds = Bounds();
         const std::uint64_t elements = ElementCount(bounds);
-        CountValues(elements);
+        CheckValueBudget(elements);
         Variant array = Variant::CreateArray(bounds, static_cast<VarType>(elementType));
         for (Variant& element : array.Elements()) element = Value(depth);
         return array;
@@ -251,18 +253,24 @@ private:
         return bounds;
     }
 
-    // The number of elements, which must fit in the bytes left.
+    // The number of elements, which must fit in the bytes left. The non-empty
+    // dimensions together span at most INT_MAX elements even when another
+    // dimension is empty, as an array in memory allows.
     std::uint64_t ElementCount(const std::vector<rtl::ArrayBound>& bounds) const {
-        for (const rtl::ArrayBound& bound : bounds)
-            if (bound.Count() == 0) return 0;
-        const std::uint64_t room = Left() / kMinValueSize;
-        std::uint64_t total = 1;
+        std::uint64_t span = 1;
+        bool empty = false;
         for (const rtl::ArrayBound& bound : bounds) {
-            total *= static_cast<std::uint64_t>(bound.Count());
-            if (total > room)
-                Malformed("an array of more elements than the " + std::to_string(Left()) + " bytes left can hold");
+            if (bound.Count() == 0) {
+                empty = true;
+                continue;
+            }
+            span *= static_cast<std::uint64_t>(bound.Count());
+            if (span > INT_MAX) Malformed("an array spanning more than " + std::to_string(INT_MAX) + " elements");
         }
-        return total;
+        if (empty) return 0;
+        if (span > Left() / kMinValueSize)
+            Malformed("an array of more elements than the " + std::to_string(Left()) + " bytes left can hold");
+        return span;
     }
 
     std::string_view body_;
