@@ -43,17 +43,30 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // Greedy line breaking to the width: at the last blank when there is one,
-// otherwise before the character that does not fit.
+// otherwise before the character that does not fit. A blank where a line
+// breaks is dropped.
 std::vector<std::string> WrapLine(const TFont& font, const std::string& line, int width) {
     std::vector<std::string> wrapped;
     std::u32string current;
     for (char32_t c : Utf8ToCodePoints(line)) {
+        if (current.empty() && c == U' ' && !wrapped.empty()) continue;
         current += c;
         if (current.size() == 1 || TextExtent(font, ToUtf8(current)).cx <= width) continue;
-        const std::size_t blank = current.find_last_of(U' ', current.size() - 2);
-        const std::size_t cut = blank == std::u32string::npos ? current.size() - 1 : blank;
-        wrapped.push_back(ToUtf8(current.substr(0, cut)));
-        current.erase(0, blank == std::u32string::npos ? cut : cut + 1);
+        current.pop_back();
+        if (c == U' ') {
+            wrapped.push_back(ToUtf8(current));
+            current.clear();
+            continue;
+        }
+        const std::size_t blank = current.find_last_of(U' ');
+        if (blank == std::u32string::npos || blank == 0) {
+            wrapped.push_back(ToUtf8(current));
+            current.clear();
+        } else {
+            wrapped.push_back(ToUtf8(current.substr(0, blank)));
+            current.erase(0, blank + 1);
+        }
+        current += c;
     }
     wrapped.push_back(ToUtf8(current));
     return wrapped;
@@ -924,7 +937,7 @@ const TClassInfo& TListControlItems::StaticClass() {
 
 void TListControlItems::Changed() {
     TStringList::Changed();
-    if (!Updating() && changed_) changed_();
+    if (!Updating() && notify_) notify_();
 }
 
 // ---- TCustomComboBox ---------------------------------------------------------------------------
@@ -936,7 +949,7 @@ const TClassInfo& TCustomComboBox::StaticClass() {
 
 TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TListControlItems>()) {
-    items_->changed_ = [this] { ItemsChanged(); };
+    items_->SetControlNotify([this] { ItemsChanged(); });
     SetTabStop(true);
     SetBounds(0, 0, 145, 21);
 }
@@ -1143,7 +1156,7 @@ const TClassInfo& TCustomListBox::StaticClass() {
 
 TCustomListBox::TCustomListBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TListControlItems>()) {
-    items_->changed_ = [this] { ItemsChanged(); };
+    items_->SetControlNotify([this] { ItemsChanged(); });
     SetTabStop(true);
     SetBounds(0, 0, 121, 97);
 }

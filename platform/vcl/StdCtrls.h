@@ -477,19 +477,21 @@ private:
 
 // ---- Lists -------------------------------------------------------------------------------
 
-// The items of a list control: a string list that tells its control of every change.
+// The items of a list control: a string list that tells its control of
+// every change (once per BeginUpdate / EndUpdate).
 class TListControlItems : public TStringList {
 public:
     static const TClassInfo& StaticClass();
     const TClassInfo& ClassType() const override { return StaticClass(); }
 
+    // The control's reaction to a change of the items.
+    void SetControlNotify(std::function<void()> notify) { notify_ = std::move(notify); }
+
 protected:
     void Changed() override;
 
 private:
-    friend class TCustomComboBox;
-    friend class TCustomListBox;
-    std::function<void()> changed_;
+    std::function<void()> notify_;
 };
 
 // A combo box: an edit (csDropDown, csSimple) or a fixed text
