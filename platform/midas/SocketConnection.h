@@ -10,7 +10,8 @@
 // rtl::EOleError with the server's text.
 //
 // Calls block the calling thread (the forms call from the UI thread) until the
-// answer arrives or a time-out passes:
+// answer arrives or a time-out passes; a connection and the AppServer objects
+// taken from it are used by one thread at a time. The time-outs:
 //   ConnectTimeout  connecting and opening the server object, in ms (default 15000)
 //   CallTimeout     one call, from sending the request to the whole answer, in ms
 //                   (default 600000: server calls may run a whole batch)

@@ -7,12 +7,14 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,21 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 
-void WriteLine(const std::string& line) { std::cout << line << std::endl; }
+// Log lines come from the client threads and from the main thread.
+void WriteLine(const std::string& line) {
+    static std::mutex outputMutex;
+    std::lock_guard lock(outputMutex);
+    std::cout << line << std::endl;
+}
+
+// Every client takes a socket and an I/O context of its own (an epoll, an
+// event and a timer descriptor): allow as many descriptors as the system does.
+void AllowAllDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 sigset_t StopSignals() {
     sigset_t signals;
@@ -74,6 +90,7 @@ int main(int argc, char** argv) {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+    AllowAllDescriptors();
 
     midas::TAppServerHost host(config.host, WriteLine);
     try {
