@@ -1,0 +1,146 @@
+#include "suite/data/DemoInstallation.h"
+
+#include "platform/ado/VxADO.h"
+#include "platform/os/Path.h"
+#include "platform/rtl/StrUtils.h"
+#include "suite/data/Databases.h"
+#include "suite/data/SqlScripts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <vector>
+
+namespace suite {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDataFolder = "Data";
+
+// A registry value in quotes, "\" and quotes escaped.
+std::string RegistryText(const std::string& value) {
+    std::string text = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') text += '\\';
+        text += c;
+    }
+    return text + "\"";
+}
+
+void WriteTextFile(const std::string& file, const std::string& text) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw rtl::EOSError("Cannot write " + file);
+}
+
+std::string RegistryFile(const TDemoInstallation& files, const TDemoInstallationOptions& options) {
+    return "; Registry of the demo installation, written by vxmkinstall.\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\VXR\\Coravel]\n"
+           "\"ClientPath\"=" + RegistryText(files.clientFolder) + "\n"
+           "\"ServerPath\"=" + RegistryText(files.serverFolder) + "\n"
+           "\"ProfileType\"=\"0\"\n"
+           "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
+           "@=" + RegistryText(options.serverLibrary) + "\n";
+}
+
+std::string LanguageOf(const std::string& codePage) {
+    if (codePage == "936") return "CHS";
+    if (codePage == "950") return "CHT";
+    return "ENG";
+}
+
+std::string ClientIni(const TDemoInstallationOptions& options) {
+    return "; Workstation configuration of the demo installation.\n"
+           "[Client Components]\n"
+           "LangType=" + LanguageOf(options.uiCodePage) + "\n"
+           "[CodePage]\n"
+           "UICodePage=" + options.uiCodePage + "\n"
+           "DBCodePage=936\n"
+           "[Server Information]\n"
+           "ComputerName=127.0.0.1\n"
+           "ServerPort=211\n"
+           "SupportCallBack=0\n";
+}
+
+std::string ServerIni(const TDemoInstallationOptions& options) {
+    return "; Server configuration of the demo installation.\n"
+           "[CodePage]\n"
+           "UICodePage=" + options.uiCodePage + "\n"
+           "DBCodePage=936\n"
+           "[DBE Setting]\n"
+           "MainDBType=SQLITE\n"
+           "MainServerName=" + std::string(kDataFolder) + "\n"
+           "MainDBName=" + std::string(kDefaultServerDatabase) + "\n"
+           "[DBPasswordCtrl]\n"
+           "ComputerName=127.0.0.1\n"
+           "ServerPort=211\n"
+           "[AppServer]\n"
+           "BindAddress=127.0.0.1\n";
+}
+
+// Runs the scripts into a new database next to `file` and moves it into place
+// only when all of them ran.
+void CreateDatabase(const std::string& file, std::initializer_list<std::string_view> scripts) {
+    const std::string building = file + ".new";
+    fs::create_directories(fs::path(file).parent_path());
+    fs::remove(building);
+    try {
+        ado::TVxADOConnection db(ado::MakeConnectionString({building, "", ado::TOpenMode::ReadWriteCreate}));
+        db.BeginTrans();
+        for (std::string_view script : scripts) db.ExecSQL(script);
+        db.CommitTrans();
+    } catch (...) {
+        fs::remove(building);
+        throw;
+    }
+    fs::rename(building, file);
+}
+
+void CheckOptions(const TDemoInstallationOptions& options) {
+    if (options.uiCodePage != "936" && options.uiCodePage != "950" && options.uiCodePage != "437") {
+        throw rtl::Exception("The user-interface code page must be 936, 950 or 437, not \"" + options.uiCodePage + "\"");
+    }
+    if (options.serverLibrary.empty()) throw rtl::Exception("The application server library is not named");
+}
+
+void CheckNothingToReplace(const TDemoInstallation& files) {
+    std::string existing;
+    for (const std::string& file : {files.registryFile, files.clientFolder + "CoravelC.ini",
+                                    files.serverFolder + "CoravelS.ini", files.companyDatabase, files.serverDatabase}) {
+        if (fs::exists(file)) existing += "\n  " + file;
+    }
+    if (!existing.empty()) throw rtl::Exception("An installation exists already and replacing it was not asked for; nothing was written:" + existing);
+}
+
+}  // namespace
+
+TDemoInstallation DemoInstallationFiles(const std::string& folder) {
+    const std::string root = os::IncludeTrailingSeparator(fs::absolute(folder).lexically_normal().string());
+    const std::string server = root + "server/";
+    const std::string data = server + std::string(kDataFolder) + "/";
+    return {root + "registry.reg", root + "client/", server, data + std::string(kDemoDatabase) + ".db",
+            data + std::string(kDefaultServerDatabase) + ".db"};
+}
+
+TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoInstallationOptions& options) {
+    CheckOptions(options);
+    const TDemoInstallation files = DemoInstallationFiles(folder);
+    if (!options.replace) CheckNothingToReplace(files);
+    CreateCompanyDatabase(files.companyDatabase);
+    CreateServerDatabase(files.serverDatabase);
+    WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
+    WriteTextFile(files.serverFolder + "CoravelS.ini", ServerIni(options));
+    WriteTextFile(files.registryFile, RegistryFile(files, options));
+    return files;
+}
+
+void CreateCompanyDatabase(const std::string& file) {
+    CreateDatabase(file, {sql::kCompanySchema, sql::kCompanyMessages, sql::kCompanyQueries, sql::kCompanyDemo});
+}
+
+void CreateServerDatabase(const std::string& file) { CreateDatabase(file, {sql::kServerSchema, sql::kServerDemo}); }
+
+}  // namespace suite

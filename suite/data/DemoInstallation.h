@@ -1,0 +1,51 @@
+#pragma once
+// The demo installation: databases from the SQL scripts of sql/, the
+// configuration files and the registry file, laid out in one folder:
+//
+//   FOLDER/registry.reg              the registry (VX_REGISTRY): ClientPath,
+//                                    ServerPath, ProfileType, and the server
+//                                    library of "ReportCounterS.dmReportCounter"
+//   FOLDER/client/CoravelC.ini       the workstation: server 127.0.0.1, port 211
+//   FOLDER/server/CoravelS.ini       the server: SQLite databases in Data/
+//   FOLDER/server/Data/DEMO.db       the company database of company VXDEMO
+//   FOLDER/server/Data/VXSERVER.db   the server database (rights, schemes, requests)
+
+#include <string>
+#include <string_view>
+
+namespace suite {
+
+// The demo session: user, company and company database.
+inline constexpr std::string_view kDemoUser = "DS";
+inline constexpr std::string_view kDemoCompany = "VXDEMO";
+inline constexpr std::string_view kDemoDatabase = "DEMO";
+
+struct TDemoInstallationOptions {
+    std::string serverLibrary;        // the ReportCounterS library the registry names
+    std::string uiCodePage = "936";   // "936", "950" or "437"
+    bool replace = false;             // replace the files of an earlier installation
+};
+
+// The files of an installation in the folder (an absolute path).
+struct TDemoInstallation {
+    std::string registryFile;
+    std::string clientFolder;     // with a trailing "/"
+    std::string serverFolder;     // with a trailing "/"
+    std::string companyDatabase;
+    std::string serverDatabase;
+};
+
+TDemoInstallation DemoInstallationFiles(const std::string& folder);
+
+// Writes the installation into the folder (made absolute, created when
+// missing). Refuses with rtl::Exception, writing nothing, when one of its
+// files exists already and `replace` is not set, or an option is invalid.
+TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoInstallationOptions& options);
+
+// A company database (schema, message catalogue, query definitions, demo
+// data) or a server database (schema, demo rights) in a new file. The file
+// appears only when every script ran; an existing file is replaced then.
+void CreateCompanyDatabase(const std::string& file);
+void CreateServerDatabase(const std::string& file);
+
+}  // namespace suite

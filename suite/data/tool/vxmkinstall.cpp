@@ -1,0 +1,77 @@
+// vxmkinstall: lays out a demo installation of the suite in a folder.
+
+#include "platform/os/SysInfo.h"
+#include "suite/data/DemoInstallation.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: vxmkinstall FOLDER [--ui-codepage 936|950|437] [--replace] [--server-library FILE]
+
+Lays out a demo installation in FOLDER: the registry file registry.reg (use it
+as VX_REGISTRY), client/CoravelC.ini, server/CoravelS.ini, and the company
+database server/Data/DEMO.db and server database server/Data/VXSERVER.db made
+from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
+
+  --ui-codepage CP       user-interface code page of both configurations (default 936)
+  --replace              replace the files of an earlier installation in FOLDER
+                         (without it, existing files are left alone and nothing is written)
+  --server-library FILE  the application server library the registry names
+                         (default: libReportCounterS.so next to vxmkinstall)
+)";
+
+struct CommandLine {
+    std::string folder;
+    suite::TDemoInstallationOptions options;
+};
+
+CommandLine Parse(const std::vector<std::string>& args) {
+    CommandLine line;
+    line.options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&] {
+            if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") throw std::invalid_argument("");
+        if (arg == "--ui-codepage") line.options.uiCodePage = value();
+        else if (arg == "--server-library") line.options.serverLibrary = value();
+        else if (arg == "--replace") line.options.replace = true;
+        else if (!arg.empty() && arg[0] != '-' && line.folder.empty()) line.folder = arg;
+        else throw std::invalid_argument("Unexpected argument \"" + arg + "\"");
+    }
+    if (line.folder.empty()) throw std::invalid_argument("No folder given");
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line = Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        if (*e.what() == '\0') {
+            std::cout << kUsage;
+            return 0;
+        }
+        std::cerr << "vxmkinstall: " << e.what() << "\n\n" << kUsage;
+        return 2;
+    }
+    try {
+        const suite::TDemoInstallation files = suite::LayOutDemoInstallation(line.folder, line.options);
+        std::cout << "Demo installation in " << files.registryFile.substr(0, files.registryFile.rfind('/') + 1) << "\n"
+                  << "  VX_REGISTRY=" << files.registryFile << "\n"
+                  << "  company database " << files.companyDatabase << "\n"
+                  << "  server database  " << files.serverDatabase << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "vxmkinstall: " << e.what() << "\n";
+        return 1;
+    }
+}
