@@ -134,7 +134,7 @@ TEST_F(Daemon, AServerThatStopsAnsweringGivesAnErrorAtTheCallTimeout) {
     connection->SetCallTimeout(300);
     const rtl::AutoObjectPtr remote = connection->AppServer().AsObject();
 
-    daemon_->Signal(SIGSTOP);
+    daemon_->Suspend();
     EXPECT_THAT(ErrorOf([&] { remote->Call("SQLType"); }), HasSubstr("did not answer within 300 ms"));
     EXPECT_FALSE(connection->Connected());
     daemon_->Signal(SIGCONT);

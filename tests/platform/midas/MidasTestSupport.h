@@ -134,6 +134,13 @@ public:
 
     std::string Log() const { return ReadFile(logFile_); }
     void Signal(int signal) const { ::kill(pid_, signal); }
+    // Stops the process and waits until it is stopped (a signal is delivered
+    // some time after it was sent).
+    void Suspend() const {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        ::waitpid(pid_, &status, WUNTRACED);
+    }
 
     // The exit code, or 128 + the signal that ended it; -1 when it is still
     // running after the patience of a test.
