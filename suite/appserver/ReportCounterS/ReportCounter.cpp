@@ -1,0 +1,52 @@
+#include "suite/appserver/ReportCounterS/ReportCounter.h"
+
+#include "platform/ado/VxADO.h"
+#include "platform/rtl/ComObj.h"
+#include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/data/Databases.h"
+#include "support/CoravelINI.h"
+
+#include <exception>
+#include <memory>
+
+namespace appserver {
+namespace {
+
+// The server database, read only, for one call.
+std::unique_ptr<ado::TVxADOConnection> OpenServerDatabase() {
+    return std::make_unique<ado::TVxADOConnection>(suite::ServerDatabaseConnectionString() + ";Mode=Read");
+}
+
+rtl::Variant SQLType() {
+    suite::LocateDatabases();  // the configuration must name the databases this server serves
+    return rtl::Variant(static_cast<int>(vx::TCoravelIniS().DBKind));
+}
+
+rtl::Variant GetPower(const rtl::Variant& request) {
+    const TRightsKey key = RightsKeyOf(request);
+    return ReadRights(*OpenServerDatabase(), key);
+}
+
+const rtl::ClassRegistration registration(kReportCounterProgId, [] { return std::make_shared<TdmReportCounter>(); });
+
+}  // namespace
+
+TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCounterProgId)) {
+    DefineServerMethod("SQLType", 0, [](Args&) { return SQLType(); });
+    DefineServerMethod("GetPower", 1, [](Args& a) { return GetPower(a[0]); });
+    DefineMethod("ErrorDescript", 0, [this](Args&) { return rtl::Variant(lastError_); });
+}
+
+void TdmReportCounter::DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method) {
+    DefineMethod(name, count, [this, method = std::move(method)](Args& args) {
+        lastError_.clear();
+        try {
+            return method(args);
+        } catch (const std::exception& e) {
+            lastError_ = e.what();
+            throw;
+        }
+    });
+}
+
+}  // namespace appserver

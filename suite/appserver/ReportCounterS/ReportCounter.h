@@ -1,0 +1,41 @@
+#pragma once
+// "ReportCounterS.dmReportCounter": the application server's object that the
+// program forms call late-bound. Its data lives in the server database, found
+// through the server configuration at each call (registry ServerPath ->
+// CoravelS.ini, see suite/data/Databases.h).
+//
+// Methods:
+//   SQLType()                          the server database kind: 0 for the
+//                                      T-SQL dialect (SQL Server, or SQLite
+//                                      through the dialect layer), 1 Oracle,
+//                                      2 DB2 (TCoravelIniS::DBKind)
+//   GetPower([db, user, program, ""])  the user's rights record (Rights.h)
+//   ErrorDescript()                    the text of the last failed call, "" after a success
+//
+// A method is defined with DefineServerMethod, which keeps its failure's text
+// for ErrorDescript; each method's body lives in a unit of its own (Rights.cpp),
+// so the scheme and request methods join the same way.
+
+#include "platform/rtl/AutoObject.h"
+
+#include <string>
+#include <string_view>
+
+namespace appserver {
+
+inline constexpr std::string_view kReportCounterProgId = "ReportCounterS.dmReportCounter";
+
+class TdmReportCounter : public rtl::DispatchObject {
+public:
+    TdmReportCounter();
+
+protected:
+    // Defines a method whose start clears the last error and whose failure
+    // sets it before reaching the caller.
+    void DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method);
+
+private:
+    std::string lastError_;
+};
+
+}  // namespace appserver
