@@ -104,15 +104,11 @@ std::optional<std::string> TFrameChannel::Receive(const WireLimits& limits, Dead
     std::string body(DecodeFrameHeader(header, limits), '\0');
     const Deadline now = Clock::now();
     const Deadline bodyDeadline = bodyTime >= headerDeadline - now ? headerDeadline : now + bodyTime;
-    ReadExactly(body, bodyDeadline, false, "reading a frame");
-    return body;
-}
-
-void TFrameChannel::ReadExactly(std::string& buffer, Deadline deadline, bool interruptible, const char* activity) {
-    const asio::error_code error = Await(deadline, interruptible, activity, [&](Completion done) {
-        asio::async_read(socket_, asio::buffer(buffer), [done](const asio::error_code& ec, std::size_t) { done(ec); });
+    const asio::error_code bodyError = Await(bodyDeadline, false, "reading a frame", [&](Completion done) {
+        asio::async_read(socket_, asio::buffer(body), [done](const asio::error_code& ec, std::size_t) { done(ec); });
     });
-    if (error) Fail(activity, error);
+    if (bodyError) Fail("reading a frame", bodyError);
+    return body;
 }
 
 // Runs the channel's context on this thread until the operation that `start`

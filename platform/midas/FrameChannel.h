@@ -60,7 +60,6 @@ public:
     // an EConnectionError. A frame being sent is still sent.
     void Interrupt();
     void Close();
-    bool IsOpen() const { return socket_.is_open(); }
     // "address:port" of the other side.
     const std::string& Peer() const { return peer_; }
 
@@ -70,7 +69,6 @@ private:
     void Configure();
     void ConnectTo(const std::vector<asio::ip::tcp::endpoint>& endpoints, Deadline deadline);
     std::vector<asio::ip::tcp::endpoint> Resolve(const std::string& host, std::uint16_t port, Deadline deadline);
-    void ReadExactly(std::string& buffer, Deadline deadline, bool interruptible, const char* activity);
     asio::error_code Await(Deadline deadline, bool interruptible, const char* activity,
                            const std::function<void(Completion)>& start);
     [[noreturn]] void Fail(const char* activity, const asio::error_code& error);
