@@ -61,10 +61,14 @@ Nodes Significant(const Nodes& nodes) {
     return result;
 }
 
+// Deeper nesting than any real statement has; the rewriting recurses per level.
+constexpr std::size_t kMaxNesting = 200;
+
 Nodes BuildTree(const std::vector<SqlToken>& tokens, std::string_view sql) {
     std::vector<Nodes> open(1);
     for (const SqlToken& token : tokens) {
         if (token.kind == TokenKind::Symbol && token.text == "(") {
+            if (open.size() > kMaxNesting) throw EDatabaseError("Parentheses nested too deeply", std::string(sql));
             open.emplace_back();
         } else if (token.kind == TokenKind::Symbol && token.text == ")") {
             if (open.size() == 1) throw EDatabaseError("Unbalanced parentheses", std::string(sql));

@@ -97,6 +97,13 @@ TEST(SqlDialect, RefusesWhatItCannotTranslate) {
     }
 }
 
+TEST(SqlDialect, DeepNestingIsRefusedNotOverflowed) {
+    const std::string deep = "SELECT " + std::string(100000, '(') + "1" + std::string(100000, ')');
+    EXPECT_THROW(TranslateSql(deep, ""), EDatabaseError);
+    const std::string fine = "SELECT " + std::string(50, '(') + "'a' + 1" + std::string(50, ')');
+    EXPECT_EQ(TranslateSql(fine, ""), "SELECT " + std::string(50, '(') + "'a' || 1" + std::string(50, ')'));
+}
+
 TEST(SqlDialect, ListsParametersOnceInOrderOutsideLiterals) {
     EXPECT_EQ(SqlParameterNames("SELECT :B, ':X', :a -- :Y\n WHERE C = :b AND D = :A::TEXT"),
               (std::vector<std::string>{"B", "a"}));
