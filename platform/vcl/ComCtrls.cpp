@@ -390,7 +390,6 @@ const TClassInfo& TTabSheet::StaticClass() {
             p.Property("Caption", &TTabSheet::Caption, &TTabSheet::SetCaption);
             p.Property("Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted);
             p.Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex);
-            p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
             p.Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex);
             p.Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible);
             p.Property("OnHide", &TTabSheet::OnHide);
