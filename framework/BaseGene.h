@@ -1,0 +1,217 @@
+#pragma once
+// TfrmBaseGene: the generic program form every program form derives from.
+// It takes the session from the controller, works out which program it is
+// from the library's file name, attaches the shell's services, loads the
+// company settings, connects to the application server of the workstation
+// configuration, takes the host's run parameters, and reports messages by
+// code through the shell's message service.
+//
+// Every level extends the virtual operations below by calling the inherited
+// one first. The condition-scheme, request, lookup and in-process run
+// operations join the slot order in their places when those features come.
+
+#include "framework/VXForm.h"
+#include "platform/midas/ObjectBroker.h"
+#include "platform/midas/SocketConnection.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TfrmBaseGene : public TVXForm {
+public:
+    explicit TfrmBaseGene(vcl::TComponent* owner);
+
+    static const vcl::TClassInfo& StaticClass();
+    const vcl::TClassInfo& ClassType() const override { return StaticClass(); }
+
+    // ---- Components -----------------------------------------------------------------
+    // The condition-scheme pane.
+    vcl::TPanel* pnlCondition;
+    vcl::TLabel* lblCondition;
+    vcl::TToolBar* ToolBar1;
+    vcl::TToolButton* btnInsert;
+    vcl::TToolButton* btnOpen;
+    vcl::TToolButton* btnDelete;
+    vcl::TToolButton* ToolButton1;
+    vcl::TListView* lstCondition;
+    vcl::TSplitter* Splitter1;
+    // The option pages: the program's own options and the system options.
+    vcl::TPageControl* pgOption;
+    vcl::TTabSheet* tsOption1;
+    vcl::TTabSheet* tsOption2;
+    vcl::TLabel* lblToday;
+    vcl::TMaskEdit* edPrintDate;
+    vcl::TSpeedButton* btnPrintDate;
+    vcl::TPanel* Panel1;
+    vcl::TBitBtn* btnOk;
+    vcl::TBitBtn* btnCancel;
+    midas::TSocketConnection* MainMidas;
+    midas::TSimpleObjectBroker* ObjBroker;
+    vcl::TPopupMenu* muOperation;
+    vcl::TPopupMenu* mnList;
+    vcl::TImageList* ImageList1;
+    vcl::TImageList* ImageList2;
+
+    // ---- Session, services and program identity ------------------------------------------
+    rtl::Variant SessionObject;
+    rtl::Variant AppServer;
+    rtl::Variant CounterService;
+    rtl::Variant ValidatorService;
+    rtl::Variant LookupService;
+    std::string UserId;
+    std::string CompanyId;
+    std::string DatabaseName;
+    vcl::HWND HostWindow = 0;      // refreshed whenever the form is resized
+    rtl::Variant SessionReserve;   // session element [4], kept as it came
+    std::string ModuleFileName;
+    std::string ProgramId;
+    std::string ServerClassName;   // ProgramId + "S.Class1"
+    std::string ProgramName;
+    std::string ProgramCaption;
+    std::string CompanyTitle;
+    std::string VersionText;
+    std::string ProgramKind;       // "R" generic, "B" batch forms
+    bool WantLog = false;
+    bool StandAlone = false;       // run from a test program, not from a library
+
+    // ---- Options and requests ---------------------------------------------------------------
+    int EnvironmentCount = 0;
+    int OptionCount = 0;
+    int ReservedOptionCount = 0;
+    std::uint8_t ServiceFlags = 0;  // 4 attaches the lookup service
+    int ProductCode = 0;
+    std::string DataRestriction;
+    bool LookupRightA = true;
+    bool LookupRightB = true;
+    bool LocalServer = false;       // the application server runs in this process
+    bool Interactive = true;        // messages about an issued request are shown
+    bool AutoRun = false;           // the host's run parameters ask for an automatic OK
+    int RequestState = 0;           // 0 nothing issued, 1 issued, 2 cancelled
+    rtl::Variant RequestNumber;
+    std::string DateControls;
+    std::vector<vcl::TControl*> PageEndControls;  // Enter there turns to the next page
+    vcl::TWinControl* LastFocused = nullptr;
+    bool CheckFailed = false;
+    bool QuietChecks = false;       // only error boxes are shown (page changes)
+    bool SystemPageArranged = false;
+
+    // ---- Settings and messages ------------------------------------------------------------------
+    std::string MessageCodes;       // every code reported, each followed by "; "
+    std::string MessageTexts;       // every distinct text, each followed by "; "
+    vcl::TStringList Settings;      // company settings, names without regard to case
+
+    // ---- Virtual operations, in slot order ------------------------------------------------------
+    // The first showing of the system options page lays it out.
+    virtual void ArrangeSystemPage();
+    // Each level configures itself: options, date controls, program identity.
+    virtual void ConfigureProgram();
+    // Puts the phrase chosen in the lookup service into the control.
+    virtual void FillPhrase(vcl::TControl* control);
+    // Services, product code, program configuration and lookup window.
+    virtual void PrepareSession();
+    // Takes the session parameter array [user, company, database, window, reserve];
+    // false when the form was initialised already or could not connect.
+    virtual bool Initialize(const rtl::Variant& params);
+    // The host's preset option values; the generic form takes none.
+    virtual bool ApplyHostOptionValues(const rtl::Variant& values);
+    // Told after the rights record was unpacked.
+    virtual void RightsReceived();
+    // Told after the connection's address and port are set, before connecting.
+    virtual void ConnectionPrepared(midas::TSocketConnection* connection);
+    // A host command above 2 (5 = run now and close); the generic form accepts it.
+    virtual bool ExecuteHostCommand(int command);
+
+    // ---- Entries of the controller ----------------------------------------------------------------
+    // The module's file name; any other than a library's makes the form a
+    // stand-alone test program that initialises itself.
+    void SetModuleFileName(const std::string& name);
+    // The host's run parameters: element [1] is the run request [mode, [named, values]].
+    void ApplyRunParameters(const rtl::Variant& params);
+
+    // ---- Shell services ---------------------------------------------------------------------------
+    // True when the validator finds the key values; row receives the record's columns.
+    bool CheckValue(const std::string& table, const std::string& key, const rtl::Variant& arguments,
+                    rtl::Variant& row);
+    // True when the validator finds data; rows receives it.
+    bool QueryData(const std::string& table, const std::string& key, const rtl::Variant& arguments,
+                   rtl::Variant& rows);
+    // The counter service's answer for the name (sent in upper case); empty without the service.
+    rtl::Variant CallCounter(const std::string& name, const rtl::Variant& arguments);
+    // Unpacks the application server's rights record, then RightsReceived.
+    void ApplyRights(const rtl::Variant& record);
+    // OptionCount := n + ReservedOptionCount, or n when the reserved count is
+    // below the current option count.
+    void SetOptionCount(int n);
+
+    // ---- Settings and messages ------------------------------------------------------------------
+    void LoadSettings();
+    // The setting's value (category scheme names with their defaults); an
+    // empty key reloads the settings and gives "".
+    std::string GetSetting(const std::string& key);
+    int GetDateStyle();
+    std::string GetDateSeparator();
+    std::string GetMessageText(const std::string& type, const std::string& number);
+    // Logs a message code and shows it when its number is positive; an empty
+    // code clears the log.
+    void ReportMessage(const std::string& code);
+    // Logs a text without code; an empty text clears the log.
+    void ReportFreeText(const std::string& text);
+    // Shows a message whatever its number; buttons other than none replace the type's.
+    vcl::TModalResult ShowMessageCode(const std::string& type, const std::string& number,
+                                      const std::vector<std::string>& arguments, vcl::TMsgDlgButtons buttons);
+    vcl::TModalResult MessageBox(const std::string& text, vcl::TMsgDlgType kind, vcl::TMsgDlgButtons buttons);
+
+    // ---- Event handlers of the form resource --------------------------------------------------
+    void FormCreate(vcl::TObject* sender);
+    void FormShow(vcl::TObject* sender);
+    void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
+    void FormDestroy(vcl::TObject* sender);
+    void FormResize(vcl::TObject* sender);
+    void pgOptionChange(vcl::TObject* sender);
+    void pgOptionChanging(vcl::TObject* sender, bool& allowChange);
+    void tsOption2Show(vcl::TObject* sender);
+    // The generic form runs nothing on OK; the option and batch forms do.
+    virtual void btnOkClick(vcl::TObject* sender);
+    void btnCancelClick(vcl::TObject* sender);
+
+protected:
+    // Message-style operations, overridable by descendants.
+    virtual void AttachServices();
+    virtual void AttachLookupWindow();
+
+    // Keeps the control that last received the focus.
+    void WndProc(vcl::TMessage& message) override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+private:
+    void BuildConditionPane();
+    void BuildOptionPages();
+    void BuildButtonPanel();
+
+    void ResetSession();
+    void ReadSessionParameters(const rtl::Variant& params);
+    bool MatchesProgram() const;
+    void PostClose();
+    void ApplyProgramId(const std::string& programId);
+    void LookupProgramMaster();
+    rtl::Variant SessionProperty(const std::string& name) const;
+    bool CallValidator(const char* method, const std::string& table, const std::string& key,
+                       const rtl::Variant& arguments, rtl::Variant& answer);
+    rtl::Variant ForDisplay(const rtl::Variant& answer) const;
+    bool ConfigureConnection();
+    bool ConnectAppServer();
+    bool CheckNamedControls(const rtl::Variant& values);
+    void ShowProgramCaption();
+    void FocusFirstControl(vcl::TTabSheet* page);
+    bool CancelIsActive() const;
+    void LogText(const std::string& text);
+};
