@@ -444,8 +444,14 @@ std::vector<std::string> SqlParameterNames(std::string_view sql) {
 }
 
 bool IsSingleSelect(std::string_view sql) {
+    std::vector<SqlToken> all;
+    try {
+        all = TokenizeSql(sql);
+    } catch (const EDatabaseError&) {
+        return false;  // text that does not even tokenize is no statement at all
+    }
     std::vector<SqlToken> tokens;
-    for (SqlToken& token : TokenizeSql(sql)) {
+    for (SqlToken& token : all) {
         if (token.kind != TokenKind::Space) tokens.push_back(std::move(token));
     }
     if (!tokens.empty() && tokens.back().kind == TokenKind::Symbol && tokens.back().text == ";") tokens.pop_back();

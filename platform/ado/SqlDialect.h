@@ -48,7 +48,8 @@ std::string TranslateSql(std::string_view tsql, std::string_view ownCatalog);
 std::vector<std::string> SqlParameterNames(std::string_view sql);
 
 // True when the text is exactly one SELECT statement: it starts with SELECT
-// and holds no ";" except one at its end.
+// and holds no ";" except one at its end. Text that cannot be read as SQL
+// (an unterminated literal, say) is not.
 bool IsSingleSelect(std::string_view sql);
 
 }  // namespace ado

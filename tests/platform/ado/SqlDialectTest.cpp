@@ -121,6 +121,8 @@ TEST(SqlDialect, RecognisesASingleSelect) {
         {"PRAGMA writable_schema = ON", false},
         {"", false},
         {";", false},
+        {"SELECT '", false},
+        {"!'", false},
     };
     for (const auto& [sql, single] : cases) {
         SCOPED_TRACE(sql);
