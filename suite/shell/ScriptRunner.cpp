@@ -1,0 +1,401 @@
+#include "suite/shell/ScriptRunner.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/vcl/UIDriver.h"
+
+#include <array>
+#include <cstdio>
+#include <limits>
+
+namespace shell {
+
+// Writes a "dialog" line for every modal form and message dialog as it
+// appears, then lets the headless driver answer it.
+class TTranscriptDriver : public vcl::TUIDriver {
+public:
+    explicit TTranscriptDriver(std::function<void(const std::string&)> write) : write_(std::move(write)) {
+        vcl::SetUIDriver(this);
+    }
+    ~TTranscriptDriver() override { vcl::SetUIDriver(nullptr); }
+
+    vcl::TModalResult RunModal(vcl::TCustomForm& form) override {
+        write_("dialog " + Describe(form));
+        return vcl::HeadlessDriver().RunModal(form);
+    }
+
+private:
+    // KIND|CAPTION|TEXT: a message dialog's type and message, or a form's class name.
+    static std::string Describe(const vcl::TCustomForm& form) {
+        if (const auto* dialog = dynamic_cast<const vcl::TMessageForm*>(&form))
+            return DialogTypeName(dialog->DialogType()) + "|" + TranscriptField(form.Caption()) + "|" +
+                   TranscriptField(dialog->Message());
+        return form.ClassName() + "|" + TranscriptField(form.Caption()) + "|";
+    }
+
+    static std::string DialogTypeName(vcl::TMsgDlgType type) {
+        switch (type) {
+        case vcl::mtWarning: return "Warning";
+        case vcl::mtError: return "Error";
+        case vcl::mtInformation: return "Information";
+        case vcl::mtConfirmation: return "Confirmation";
+        case vcl::mtCustom: break;
+        }
+        return "Custom";
+    }
+
+    std::function<void(const std::string&)> write_;
+};
+
+namespace {
+
+constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
+
+std::string HexCode(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(code));
+    return text;
+}
+
+int IntegerArgument(const std::string& word, const char* what) {
+    int value = 0;
+    if (!rtl::TryStrToInt(word, value))
+        throw EScriptActionError(std::string(what) + " must be an integer, not \"" + word + "\"");
+    return value;
+}
+
+// The component of that name owned by the root or, depth first, by its components.
+vcl::TComponent* FindComponentDeep(const vcl::TComponent& root, const std::string& name) {
+    if (vcl::TComponent* found = root.FindComponent(name)) return found;
+    for (int i = 0; i < root.ComponentCount(); ++i)
+        if (vcl::TComponent* found = FindComponentDeep(*root.Components(i), name)) return found;
+    return nullptr;
+}
+
+// A button of the form that closes it with the result, when one can be clicked.
+vcl::TControl* ButtonWithResult(const vcl::TCustomForm& form, vcl::TModalResult result) {
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* control = dynamic_cast<vcl::TControl*>(form.Components(i));
+        if (!control || !control->Showing() || !control->Enabled()) continue;
+        const vcl::TPropInfo* info = vcl::GetPropInfo(control, "ModalResult");
+        if (info && info->GetOrd(*control) == result) return control;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string TranscriptField(std::string_view text) {
+    std::string field;
+    for (char c : text) {
+        switch (c) {
+        case '\r': field += "\\r"; break;
+        case '\n': field += "\\n"; break;
+        case '\t': field += "\\t"; break;
+        default: field += c;
+        }
+    }
+    return field;
+}
+
+TScriptRunner::TScriptRunner(TGetControllerProc getController, TShellInstallation installation,
+                             std::ostream& transcript)
+    : getController_(getController),
+      installation_(std::move(installation)),
+      transcript_(transcript),
+      driver_(std::make_unique<TTranscriptDriver>([this](const std::string& line) { Write(line); })) {}
+
+TScriptRunner::~TScriptRunner() {
+    try {
+        FinishSession();
+    } catch (...) {
+        // A destructor must not throw; the transcript already shows what happened.
+    }
+}
+
+int TScriptRunner::Run(std::istream& script) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) RunLine(number, line);
+    FinishSession();
+    if (const int unused = vcl::HeadlessDriver().PendingAnswers(); unused > 0) {
+        ++errors_;
+        Write("error: " + std::to_string(unused) + " queued answer(s) found no dialog");
+    }
+    return errors_;
+}
+
+void TScriptRunner::RunLine(int lineNumber, const std::string& line) {
+    lineNumber_ = lineNumber;
+    try {
+        const TWords words = SplitScriptWords(line);
+        if (words.empty()) return;
+        if (echo_) Write("> " + TranscriptField(line));
+        Dispatch(words);
+    } catch (const EScriptError& e) {
+        ScriptError(lineNumber, e.what());
+    } catch (const std::exception& e) {
+        Write("exception " + TranscriptField(e.what()));
+    } catch (...) {
+        Write("exception (not a standard exception)");
+    }
+}
+
+void TScriptRunner::ScriptError(int lineNumber, const std::string& message) {
+    ++errors_;
+    Write("error " + std::to_string(lineNumber) + ": " + TranscriptField(message));
+}
+
+struct TScriptRunner::TAction {
+    const char* Name;
+    std::size_t MinArgs;
+    std::size_t MaxArgs;
+    const char* Usage;
+    void (TScriptRunner::*Run)(const TWords& words);
+};
+
+const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name) {
+    static const std::array<TAction, 17> actions{{
+        {"session", 3, 5, "session USER COMPANY DATABASE [HWND [EXTRA]]", &TScriptRunner::OpenSession},
+        {"show", 0, 0, "show", &TScriptRunner::Show},
+        {"hide", 0, 0, "hide", &TScriptRunner::Hide},
+        {"info", 0, 0, "info", &TScriptRunner::WriteInformation},
+        {"visible", 0, 0, "visible", &TScriptRunner::WriteVisible},
+        {"version", 0, 0, "version", &TScriptRunner::WriteVersion},
+        {"params", 1, kAnyCount, "params MODE [NAME VALUE]...", &TScriptRunner::SetParameters},
+        {"modal", 0, 0, "modal", &TScriptRunner::ShowModal},
+        {"focus", 1, 1, "focus CONTROL", &TScriptRunner::FocusControl},
+        {"type", 2, 2, "type CONTROL TEXT", &TScriptRunner::TypeText},
+        {"key", 1, 2, "key KEY [CONTROL]", &TScriptRunner::PressKey},
+        {"click", 1, 1, "click CONTROL", &TScriptRunner::ClickControl},
+        {"answer", 1, 2, "answer BUTTON [CHOICE]", &TScriptRunner::QueueAnswer},
+        {"text", 0, 1, "text [CONTROL]", &TScriptRunner::WriteText},
+        {"focused", 0, 0, "focused", &TScriptRunner::WriteFocused},
+        {"wait", 0, 0, "wait", &TScriptRunner::ProcessMessages},
+        {"free", 0, 0, "free", &TScriptRunner::Free},
+    }};
+    for (const TAction& action : actions)
+        if (rtl::SameText(name, action.Name)) return action;
+    throw EScriptActionError("unknown action \"" + name + "\"");
+}
+
+void TScriptRunner::Dispatch(const TWords& words) {
+    const TAction& action = FindAction(words[0]);
+    const std::size_t count = words.size() - 1;
+    if (count < action.MinArgs || count > action.MaxArgs)
+        throw EScriptActionError(std::string("usage: ") + action.Usage);
+    (this->*action.Run)(words);
+}
+
+// ---- The controller -------------------------------------------------------------------
+
+void TScriptRunner::OpenSession(const TWords& words) {
+    if (controller_) throw EScriptActionError("a session is open: free it first");
+    std::vector<rtl::Variant> params{words[1], words[2], words[3]};
+    if (words.size() > 4) params.emplace_back(IntegerArgument(words[4], "HWND"));
+    if (words.size() > 5) params.emplace_back(words[5]);
+
+    auto context = std::make_shared<TShellContext>(TShellContext{installation_, {words[1], words[2], words[3]}});
+    session_ = std::make_shared<TShellSession>(std::move(context));
+    session_->OnMessageRequested = [this](const std::string& type, const std::string& number) {
+        Write("message " + type + " " + number);
+    };
+    session_->OnHelpRequested = [this](const THelpRequest& request) {
+        Write("help " + request.Subsystem + "|" + request.HelpId);
+    };
+
+    controller_ = getController_();
+    if (!controller_) throw EScriptActionError("GetController gave no controller");
+    controller_->SessionObject = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(session_));
+    controller_->OnNotify = TControllerNotifyEvent(
+        this, "notify", [this](int code, TDLLBaseController* controller) { Notified(code, controller); });
+    Write("initialize " + std::to_string(controller_->Initialize(rtl::Variant::ArrayOf(std::move(params)))));
+}
+
+void TScriptRunner::FinishSession() {
+    if (!controller_) return;
+    TDLLBaseController* controller = controller_;
+    controller->FreeForm();
+    Write("result " + std::to_string(controller->ResultFlag) + "|" +
+          TranscriptField(rtl::VarToStr(controller->ResultValue)));
+    controller_ = nullptr;
+    session_.reset();
+    delete controller;
+}
+
+void TScriptRunner::Show(const TWords&) { Controller().SetVisible(-1); }
+
+void TScriptRunner::Hide(const TWords&) { Controller().SetVisible(0); }
+
+void TScriptRunner::WriteVisible(const TWords&) { Write("visible " + std::to_string(Controller().GetVisible())); }
+
+void TScriptRunner::ProcessMessages(const TWords&) { vcl::Application->ProcessMessages(); }
+
+void TScriptRunner::Free(const TWords&) {
+    Controller();
+    FinishSession();
+}
+
+void TScriptRunner::WriteInformation(const TWords&) {
+    rtl::Variant information;
+    if (Controller().GetInformation(information) != 0) {
+        Write("info -1");
+        return;
+    }
+    std::string line = "info ";
+    for (int i = information.LowBound(); i <= information.HighBound(); ++i) {
+        if (i > information.LowBound()) line += "|";
+        line += TranscriptField(rtl::VarToStr(information[i]));
+    }
+    Write(line);
+}
+
+void TScriptRunner::WriteVersion(const TWords&) {
+    std::string version;
+    Controller().GetVersion(version);
+    Write("version " + TranscriptField(version));
+}
+
+// params MODE [NAME VALUE]...: the run request [MODE, [false, [NAME, VALUE, ...]]]
+// passed as element [1] of the host's array.
+void TScriptRunner::SetParameters(const TWords& words) {
+    if (words.size() % 2 != 0) throw EScriptActionError("params needs a value for every name");
+    const int mode = IntegerArgument(words[1], "MODE");
+    std::vector<rtl::Variant> request{mode};
+    if (words.size() > 2) {
+        std::vector<rtl::Variant> pairs(words.begin() + 2, words.end());
+        request.push_back(rtl::Variant::ArrayOf({false, rtl::Variant::ArrayOf(std::move(pairs))}));
+    }
+    const rtl::Variant params = rtl::Variant::ArrayOf({false, rtl::Variant::ArrayOf(std::move(request))});
+    Write("params " + std::to_string(Controller().SetParameters(params)));
+}
+
+void TScriptRunner::ShowModal(const TWords&) {
+    rtl::Variant result;
+    Controller().ShowModal(result);
+    Write("modal " + TranscriptField(rtl::VarToStr(result)));
+}
+
+void TScriptRunner::Notified(int code, TDLLBaseController*) { Write("notify " + HexCode(code)); }
+
+TDLLBaseController& TScriptRunner::Controller() {
+    if (!controller_) throw EScriptActionError("no session is open");
+    return *controller_;
+}
+
+// ---- The form and its controls -----------------------------------------------------------
+
+vcl::TCustomForm& TScriptRunner::Form() {
+    const vcl::HWND handle = Controller().GetWindowHandle();
+    auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
+    if (!form) throw EScriptActionError("the controller has no form");
+    return *form;
+}
+
+vcl::TControl& TScriptRunner::FindControl(const std::string& name) {
+    vcl::TCustomForm& form = Form();
+    auto* control = dynamic_cast<vcl::TControl*>(FindComponentDeep(form, name));
+    if (!control) throw EScriptActionError("the form " + form.Name() + " has no control \"" + name + "\"");
+    return *control;
+}
+
+vcl::TWinControl& TScriptRunner::FocusableControl(const std::string& name) {
+    auto* control = dynamic_cast<vcl::TWinControl*>(&FindControl(name));
+    if (!control) throw EScriptActionError("the control \"" + name + "\" cannot take the focus");
+    if (!control->CanFocus())
+        throw EScriptActionError("the control \"" + name + "\" cannot take the focus now (hidden or disabled)");
+    return *control;
+}
+
+template <class Action>
+void TScriptRunner::AsUser(Action&& action) {
+    vcl::TCustomForm& form = Form();
+    try {
+        action();
+    } catch (...) {
+        vcl::Application->HandleException(&form);
+    }
+}
+
+void TScriptRunner::FocusControl(const TWords& words) {
+    vcl::TWinControl& control = FocusableControl(words[1]);
+    AsUser([&] { control.SetFocus(); });
+}
+
+void TScriptRunner::TypeText(const TWords& words) {
+    vcl::TWinControl& control = FocusableControl(words[1]);
+    AsUser([&] { control.SetFocus(); });
+    if (control.Focused()) vcl::TypeText(control, words[2]);
+}
+
+void TScriptRunner::PressKey(const TWords& words) {
+    TKeyStroke stroke;
+    if (!TryParseKey(words[1], stroke)) throw EScriptActionError("unknown key \"" + words[1] + "\"");
+    if (words.size() > 2) {
+        vcl::TWinControl& control = FocusableControl(words[2]);
+        AsUser([&] { control.SetFocus(); });
+        if (!control.Focused()) return;
+        vcl::PressKey(control, stroke.Key, stroke.Shift);
+        return;
+    }
+    vcl::PressKey(Form(), stroke.Key, stroke.Shift);
+}
+
+void TScriptRunner::ClickControl(const TWords& words) {
+    vcl::TControl& control = FindControl(words[1]);
+    if (!control.Showing() || !control.Enabled())
+        throw EScriptActionError("the control \"" + words[1] + "\" cannot be clicked now (hidden or disabled)");
+    vcl::ClickControl(control);
+}
+
+void TScriptRunner::WriteText(const TWords& words) {
+    if (words.size() == 1) {
+        const vcl::TCustomForm& form = Form();
+        Write("text " + form.Name() + "|" + TranscriptField(form.Caption()));
+        return;
+    }
+    const vcl::TControl& control = FindControl(words[1]);
+    Write("text " + control.Name() + "|" + TranscriptField(control.Text()));
+}
+
+void TScriptRunner::WriteFocused(const TWords&) {
+    const vcl::TWinControl* active = Form().ActiveControl();
+    Write("focused " + (active ? active->Name() : std::string("-")));
+}
+
+// ---- Answers to modal dialogs ----------------------------------------------------------------
+
+void TScriptRunner::QueueAnswer(const TWords& words) {
+    vcl::TModalResult result = vcl::mrNone;
+    if (!TryParseModalResult(words[1], result))
+        throw EScriptActionError("unknown answer \"" + words[1] +
+                                 "\" (OK, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll)");
+    const std::string choice = words.size() > 2 ? words[2] : std::string();
+    const int line = lineNumber_;
+    vcl::HeadlessDriver().QueueAction(
+        [this, result, choice, line](vcl::TCustomForm& form) { AnswerForm(form, result, choice, line); });
+}
+
+// Makes the answer's choice, then presses the button with the answer's result
+// (or, when the form has none, closes it with that result). A choice the form
+// cannot take is a script error and cancels the form.
+void TScriptRunner::AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result, const std::string& choice,
+                               int lineNumber) {
+    if (!choice.empty()) {
+        try {
+            auto* choosing = dynamic_cast<TScriptChoice*>(&form);
+            if (!choosing) throw EScriptActionError("the dialog " + form.ClassName() + " takes no choice");
+            choosing->ChooseFromScript(choice);
+        } catch (const EScriptError& e) {
+            ScriptError(lineNumber, e.what());
+            form.SetModalResult(vcl::mrCancel);
+            return;
+        }
+    }
+    if (vcl::TControl* button = ButtonWithResult(form, result)) vcl::ClickControl(*button);
+    else form.SetModalResult(result);
+}
+
+void TScriptRunner::Write(const std::string& line) { transcript_ << line << '\n' << std::flush; }
+
+}  // namespace shell

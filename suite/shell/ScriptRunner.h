@@ -1,0 +1,106 @@
+#pragma once
+// Runs a shell session from a script, one action a line, and writes what
+// happens as a transcript (see suite/shell/README.md for the language).
+//
+//   TScriptRunner runner(module, installation, std::cout);
+//   int errors = runner.Run(scriptStream);
+
+#include "module/DLLBaseCtrller.h"
+#include "platform/os/DynLib.h"
+#include "suite/shell/ScriptSyntax.h"
+#include "suite/shell/ShellSession.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+class TTranscriptDriver;
+
+class TScriptRunner {
+public:
+    // The module must stay loaded while the runner lives.
+    TScriptRunner(TGetControllerProc getController, TShellInstallation installation, std::ostream& transcript);
+    ~TScriptRunner();
+    TScriptRunner(const TScriptRunner&) = delete;
+    TScriptRunner& operator=(const TScriptRunner&) = delete;
+
+    // Writes each action line, prefixed with "> ", before its outcome.
+    void SetEcho(bool echo) { echo_ = echo; }
+
+    // Runs every line of the script, then frees a controller that is still
+    // open. Returns the number of script errors (each also an "error" line).
+    int Run(std::istream& script);
+    // Runs one line (a script's line number is used in error lines).
+    void RunLine(int lineNumber, const std::string& line);
+    // Frees the open controller, if any, writing its result.
+    void FinishSession();
+
+    int ErrorCount() const { return errors_; }
+
+private:
+    using TWords = std::vector<std::string>;
+
+    struct TAction;
+    static const TAction& FindAction(const std::string& name);
+    void Dispatch(const TWords& words);
+    void ScriptError(int lineNumber, const std::string& message);
+
+    // The actions; words[0] is the action's name.
+    void OpenSession(const TWords& words);
+    void Show(const TWords& words);
+    void Hide(const TWords& words);
+    void WriteInformation(const TWords& words);
+    void WriteVisible(const TWords& words);
+    void WriteVersion(const TWords& words);
+    void SetParameters(const TWords& words);
+    void ShowModal(const TWords& words);
+    void FocusControl(const TWords& words);
+    void TypeText(const TWords& words);
+    void PressKey(const TWords& words);
+    void ClickControl(const TWords& words);
+    void QueueAnswer(const TWords& words);
+    void WriteText(const TWords& words);
+    void WriteFocused(const TWords& words);
+    void ProcessMessages(const TWords& words);
+    void Free(const TWords& words);
+
+    void AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result, const std::string& choice, int lineNumber);
+
+    TDLLBaseController& Controller();
+    vcl::TCustomForm& Form();
+    vcl::TControl& FindControl(const std::string& name);
+    vcl::TWinControl& FocusableControl(const std::string& name);
+    // Runs a user's action on the form; a failure goes to the application's
+    // exception handler, as in the message loop.
+    template <class Action>
+    void AsUser(Action&& action);
+
+    void Notified(int code, TDLLBaseController* controller);
+    void Write(const std::string& line);
+
+    TGetControllerProc getController_;
+    TShellInstallation installation_;
+    std::ostream& transcript_;
+    std::unique_ptr<TTranscriptDriver> driver_;
+    TDLLBaseController* controller_ = nullptr;
+    std::shared_ptr<TShellSession> session_;
+    bool echo_ = false;
+    int errors_ = 0;
+    int lineNumber_ = 0;
+};
+
+// A failure of a script action: a bad argument, a control that does not
+// exist. Written as an "error" line; the script goes on.
+class EScriptActionError : public EScriptError {
+public:
+    using EScriptError::EScriptError;
+};
+
+// The text of a transcript field: carriage returns, line feeds and tabs written as \r, \n, \t.
+std::string TranscriptField(std::string_view text);
+
+}  // namespace shell

@@ -1,0 +1,187 @@
+// The script runner driving the test module (module/ShellTestModule.cpp).
+
+#include "ShellTestFixture.h"
+
+#include "platform/os/DynLib.h"
+#include "suite/shell/ScriptRunner.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+namespace shell::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ScriptRunnerTest : public ShellTest {
+protected:
+    static void SetUpTestSuite() {
+        ShellTest::SetUpTestSuite();
+        module_ = std::make_unique<os::TDynamicLibrary>(os::ExecutableFolder() + "libvxshelltestmodule.so");
+    }
+    static void TearDownTestSuite() {
+        module_.reset();
+        ShellTest::TearDownTestSuite();
+    }
+
+    // The transcript of the script; `errors` gets the number of script errors.
+    std::string Run(const std::string& script, int* errors = nullptr, bool echo = false) {
+        EXPECT_TRUE(module_->Loaded()) << os::LastLibraryError();
+        std::ostringstream transcript;
+        std::istringstream input(script);
+        TScriptRunner runner(module_->Proc<TGetControllerProc>(GetControllerExportName),
+                             Context(TLanguage::English)->Installation, transcript);
+        runner.SetEcho(echo);
+        const int count = runner.Run(input);
+        if (errors) *errors = count;
+        return transcript.str();
+    }
+
+    static inline std::unique_ptr<os::TDynamicLibrary> module_;
+};
+
+TEST_F(ScriptRunnerTest, AFullSessionIssuesARequestAndHandsItToTheShell) {
+    int errors = -1;
+    EXPECT_EQ(Run("# a full session\n"
+                  "session DS VXDEMO DEMO 0 x\n"
+                  "show\n"
+                  "info\n"
+                  "type edName Alice\n"
+                  "text edName\n"
+                  "click btnIssue\n"
+                  "free\n",
+                  &errors),
+              "notify 0x100\n"
+              "initialize 0\n"
+              "notify 0x110\n"
+              "info DS|VXDEMO|SHELLT|Shell test\n"
+              "text edName|Alice\n"
+              "message I 000004\n"
+              "dialog Information|Information|The request has been submitted as number REQ-Alice.\n"
+              "notify 0x120\n"
+              "notify 0x130\n"
+              "result 1|REQ-Alice\n");
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(ScriptRunnerTest, AShortSessionArrayIsReportedAndTheFormClosesOnceMessagesRun) {
+    EXPECT_EQ(Run("session DS VXDEMO DEMO\n"
+                  "info\n"
+                  "wait\n"
+                  "info\n"
+                  "free\n"),
+              "notify 0x100\n"
+              "message E 000038\n"
+              "dialog Error|Error|The session parameters are incomplete; the program cannot run.\n"
+              "initialize 0\n"
+              "info ||SHELLT|Shell test\n"
+              "notify 0x130\n"
+              "info -1\n"
+              "result 0|\n");
+}
+
+TEST_F(ScriptRunnerTest, KeysButtonsAndTheFocusAsAUserWorksThem) {
+    EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
+                  "show\n"
+                  "focus btnIssue\n"
+                  "focused\n"
+                  "key Tab\n"
+                  "focused\n"
+                  "key F1 edName\n"
+                  "answer OK\n"
+                  "key Enter btnIssue\n"
+                  "click btnClose\n"
+                  "wait\n"
+                  "free\n"),
+              "notify 0x100\n"
+              "initialize 0\n"
+              "notify 0x110\n"
+              "focused btnIssue\n"
+              "focused btnClose\n"
+              "help TST|10010000\n"
+              "message E 000001\n"
+              "dialog Error|Error|The name entered does not exist. Please enter it again.\n"
+              "notify 0x120\n"
+              "notify 0x130\n"
+              "result 0|\n");
+}
+
+TEST_F(ScriptRunnerTest, ParamsPassTheRunRequestToTheController) {
+    EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
+                  "params 0 edName \"from the host\"\n"
+                  "text edName\n"),
+              "notify 0x100\n"
+              "initialize 0\n"
+              "params 0\n"
+              "text edName|from the host\n"
+              "notify 0x130\n"
+              "result 0|\n");
+}
+
+TEST_F(ScriptRunnerTest, ScriptErrorsAreReportedAndTheScriptGoesOn) {
+    int errors = 0;
+    const std::string transcript = Run("show\n"
+                                       "dance\n"
+                                       "session DS VXDEMO\n"
+                                       "session DS VXDEMO DEMO 0 x\n"
+                                       "session DS VXDEMO DEMO 0 x\n"
+                                       "session DS VXDEMO DEMO zero x\n"
+                                       "click edNothing\n"
+                                       "focus edName\n"
+                                       "key Hyper+Q\n"
+                                       "answer Maybe\n"
+                                       "type edName \"unclosed\n"
+                                       "params 0 edName\n"
+                                       "info\n",
+                                       &errors);
+    EXPECT_EQ(transcript,
+              "error 1: no session is open\n"
+              "error 2: unknown action \"dance\"\n"
+              "error 3: usage: session USER COMPANY DATABASE [HWND [EXTRA]]\n"
+              "notify 0x100\n"
+              "initialize 0\n"
+              "error 5: a session is open: free it first\n"
+              "error 6: a session is open: free it first\n"
+              "error 7: the form frmShellTest has no control \"edNothing\"\n"
+              "error 8: the control \"edName\" cannot take the focus now (hidden or disabled)\n"
+              "error 9: unknown key \"Hyper+Q\"\n"
+              "error 10: unknown answer \"Maybe\" (OK, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll)\n"
+              "error 11: the quoted word is not closed\n"
+              "error 12: params needs a value for every name\n"
+              "info DS|VXDEMO|SHELLT|Shell test\n"
+              "notify 0x130\n"
+              "result 0|\n");
+    EXPECT_EQ(errors, 11);
+}
+
+TEST_F(ScriptRunnerTest, AChoiceADialogCannotTakeAndUnusedAnswersAreErrors) {
+    int errors = 0;
+    const std::string transcript = Run("session DS VXDEMO DEMO 0 x\n"
+                                       "show\n"
+                                       "answer OK 2\n"
+                                       "click btnIssue\n"
+                                       "answer Yes\n"
+                                       "free\n",
+                                       &errors);
+    EXPECT_THAT(transcript, HasSubstr("error 3: the dialog TMessageForm takes no choice\n"));
+    EXPECT_THAT(transcript, HasSubstr("error: 1 queued answer(s) found no dialog\n"));
+    EXPECT_EQ(errors, 2);
+}
+
+TEST_F(ScriptRunnerTest, EchoShowsEachActionBeforeItsOutcome) {
+    EXPECT_EQ(Run("# not echoed\nsession DS VXDEMO DEMO 0 x\nfree\n", nullptr, true),
+              "> session DS VXDEMO DEMO 0 x\n"
+              "notify 0x100\n"
+              "initialize 0\n"
+              "> free\n"
+              "notify 0x130\n"
+              "result 0|\n");
+}
+
+TEST(TranscriptFieldTest, WritesLineBreaksAndTabsAsEscapes) {
+    EXPECT_EQ(TranscriptField("VXR DLL Internal Error :\rNot Assign\n\tx"), "VXR DLL Internal Error :\\rNot Assign\\n\\tx");
+}
+
+}  // namespace
+}  // namespace shell::test
