@@ -61,7 +61,7 @@ std::string HexCode(int code) {
 int IntegerArgument(const std::string& word, const char* what) {
     int value = 0;
     if (!rtl::TryStrToInt(word, value))
-        throw EScriptActionError(std::string(what) + " must be an integer, not \"" + word + "\"");
+        throw EScriptError(std::string(what) + " must be an integer, not \"" + word + "\"");
     return value;
 }
 
@@ -176,24 +176,24 @@ const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name)
     }};
     for (const TAction& action : actions)
         if (rtl::SameText(name, action.Name)) return action;
-    throw EScriptActionError("unknown action \"" + name + "\"");
+    throw EScriptError("unknown action \"" + name + "\"");
 }
 
 void TScriptRunner::Dispatch(const TWords& words) {
     const TAction& action = FindAction(words[0]);
     const std::size_t count = words.size() - 1;
     if (count < action.MinArgs || count > action.MaxArgs)
-        throw EScriptActionError(std::string("usage: ") + action.Usage);
+        throw EScriptError(std::string("usage: ") + action.Usage);
     (this->*action.Run)(words);
 }
 
 // ---- The controller -------------------------------------------------------------------
 
 void TScriptRunner::OpenSession(const TWords& words) {
-    if (controller_) throw EScriptActionError("a session is open: free it first");
     std::vector<rtl::Variant> params{words[1], words[2], words[3]};
     if (words.size() > 4) params.emplace_back(IntegerArgument(words[4], "HWND"));
     if (words.size() > 5) params.emplace_back(words[5]);
+    if (controller_) throw EScriptError("a session is open: free it first");
 
     auto context = std::make_shared<TShellContext>(TShellContext{installation_, {words[1], words[2], words[3]}});
     session_ = std::make_shared<TShellSession>(std::move(context));
@@ -205,7 +205,7 @@ void TScriptRunner::OpenSession(const TWords& words) {
     };
 
     controller_ = getController_();
-    if (!controller_) throw EScriptActionError("GetController gave no controller");
+    if (!controller_) throw EScriptError("GetController gave no controller");
     controller_->SessionObject = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(session_));
     controller_->OnNotify = TControllerNotifyEvent(
         this, "notify", [this](int code, TDLLBaseController* controller) { Notified(code, controller); });
@@ -259,7 +259,7 @@ void TScriptRunner::WriteVersion(const TWords&) {
 // params MODE [NAME VALUE]...: the run request [MODE, [false, [NAME, VALUE, ...]]]
 // passed as element [1] of the host's array.
 void TScriptRunner::SetParameters(const TWords& words) {
-    if (words.size() % 2 != 0) throw EScriptActionError("params needs a value for every name");
+    if (words.size() % 2 != 0) throw EScriptError("params needs a value for every name");
     const int mode = IntegerArgument(words[1], "MODE");
     std::vector<rtl::Variant> request{mode};
     if (words.size() > 2) {
@@ -279,7 +279,7 @@ void TScriptRunner::ShowModal(const TWords&) {
 void TScriptRunner::Notified(int code, TDLLBaseController*) { Write("notify " + HexCode(code)); }
 
 TDLLBaseController& TScriptRunner::Controller() {
-    if (!controller_) throw EScriptActionError("no session is open");
+    if (!controller_) throw EScriptError("no session is open");
     return *controller_;
 }
 
@@ -288,22 +288,22 @@ TDLLBaseController& TScriptRunner::Controller() {
 vcl::TCustomForm& TScriptRunner::Form() {
     const vcl::HWND handle = Controller().GetWindowHandle();
     auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
-    if (!form) throw EScriptActionError("the controller has no form");
+    if (!form) throw EScriptError("the controller has no form");
     return *form;
 }
 
 vcl::TControl& TScriptRunner::FindControl(const std::string& name) {
     vcl::TCustomForm& form = Form();
     auto* control = dynamic_cast<vcl::TControl*>(FindComponentDeep(form, name));
-    if (!control) throw EScriptActionError("the form " + form.Name() + " has no control \"" + name + "\"");
+    if (!control) throw EScriptError("the form " + form.Name() + " has no control \"" + name + "\"");
     return *control;
 }
 
 vcl::TWinControl& TScriptRunner::FocusableControl(const std::string& name) {
     auto* control = dynamic_cast<vcl::TWinControl*>(&FindControl(name));
-    if (!control) throw EScriptActionError("the control \"" + name + "\" cannot take the focus");
+    if (!control) throw EScriptError("the control \"" + name + "\" cannot take the focus");
     if (!control->CanFocus())
-        throw EScriptActionError("the control \"" + name + "\" cannot take the focus now (hidden or disabled)");
+        throw EScriptError("the control \"" + name + "\" cannot take the focus now (hidden or disabled)");
     return *control;
 }
 
@@ -330,7 +330,7 @@ void TScriptRunner::TypeText(const TWords& words) {
 
 void TScriptRunner::PressKey(const TWords& words) {
     TKeyStroke stroke;
-    if (!TryParseKey(words[1], stroke)) throw EScriptActionError("unknown key \"" + words[1] + "\"");
+    if (!TryParseKey(words[1], stroke)) throw EScriptError("unknown key \"" + words[1] + "\"");
     if (words.size() > 2) {
         vcl::TWinControl& control = FocusableControl(words[2]);
         AsUser([&] { control.SetFocus(); });
@@ -344,7 +344,7 @@ void TScriptRunner::PressKey(const TWords& words) {
 void TScriptRunner::ClickControl(const TWords& words) {
     vcl::TControl& control = FindControl(words[1]);
     if (!control.Showing() || !control.Enabled())
-        throw EScriptActionError("the control \"" + words[1] + "\" cannot be clicked now (hidden or disabled)");
+        throw EScriptError("the control \"" + words[1] + "\" cannot be clicked now (hidden or disabled)");
     vcl::ClickControl(control);
 }
 
@@ -368,7 +368,7 @@ void TScriptRunner::WriteFocused(const TWords&) {
 void TScriptRunner::QueueAnswer(const TWords& words) {
     vcl::TModalResult result = vcl::mrNone;
     if (!TryParseModalResult(words[1], result))
-        throw EScriptActionError("unknown answer \"" + words[1] +
+        throw EScriptError("unknown answer \"" + words[1] +
                                  "\" (OK, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll)");
     const std::string choice = words.size() > 2 ? words[2] : std::string();
     const int line = lineNumber_;
@@ -384,7 +384,7 @@ void TScriptRunner::AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result,
     if (!choice.empty()) {
         try {
             auto* choosing = dynamic_cast<TScriptChoice*>(&form);
-            if (!choosing) throw EScriptActionError("the dialog " + form.ClassName() + " takes no choice");
+            if (!choosing) throw EScriptError("the dialog " + form.ClassName() + " takes no choice");
             choosing->ChooseFromScript(choice);
         } catch (const EScriptError& e) {
             ScriptError(lineNumber, e.what());

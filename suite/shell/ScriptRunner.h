@@ -6,7 +6,6 @@
 //   int errors = runner.Run(scriptStream);
 
 #include "module/DLLBaseCtrller.h"
-#include "platform/os/DynLib.h"
 #include "suite/shell/ScriptSyntax.h"
 #include "suite/shell/ShellSession.h"
 
@@ -91,13 +90,6 @@ private:
     bool echo_ = false;
     int errors_ = 0;
     int lineNumber_ = 0;
-};
-
-// A failure of a script action: a bad argument, a control that does not
-// exist. Written as an "error" line; the script goes on.
-class EScriptActionError : public EScriptError {
-public:
-    using EScriptError::EScriptError;
 };
 
 // The text of a transcript field: carriage returns, line feeds and tabs written as \r, \n, \t.

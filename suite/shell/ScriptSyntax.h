@@ -12,7 +12,9 @@
 
 namespace shell {
 
-// A line of a script that cannot be read (an unterminated quote, a bad escape).
+// A script error: a line that cannot be read (an unterminated quote, a bad
+// escape), an unknown action or key, a wrong argument, a control that does
+// not exist. The runner writes it as an "error" line and goes on.
 class EScriptError : public rtl::Exception {
 public:
     using Exception::Exception;

@@ -107,6 +107,41 @@ TEST_F(ScriptRunnerTest, KeysButtonsAndTheFocusAsAUserWorksThem) {
               "result 0|\n");
 }
 
+TEST_F(ScriptRunnerTest, AnswersPickARowOfTheLookupWindowAndADateOfThePicker) {
+    int errors = -1;
+    EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
+                  "show\n"
+                  "answer OK 2\n"
+                  "key F2 edName\n"
+                  "text edName\n"
+                  "answer Cancel\n"
+                  "key F2 edName\n"
+                  "text edName\n"
+                  "answer OK 20240305\n"
+                  "key F3\n"
+                  "text edName\n"
+                  "answer OK 20241305\n"
+                  "key F3\n"
+                  "text edName\n",
+                  &errors),
+              "notify 0x100\n"
+              "initialize 0\n"
+              "notify 0x110\n"
+              "dialog TfrmLookup|Items|\n"
+              "text edName|P02\n"
+              "dialog TfrmLookup|Items|\n"
+              "text edName|P02\n"
+              "dialog TfrmInputDay|Pick a Date|\n"
+              "text edName|20240305\n"
+              "dialog TfrmInputDay|Pick a Date|\n"
+              "error 12: \"20241305\" is not a date \"YYYYMMDD\"\n"
+              "text edName|20240305\n"
+              "notify 0x120\n"
+              "notify 0x130\n"
+              "result 0|\n");
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(ScriptRunnerTest, ParamsPassTheRunRequestToTheController) {
     EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
                   "params 0 edName \"from the host\"\n"
@@ -142,7 +177,7 @@ TEST_F(ScriptRunnerTest, ScriptErrorsAreReportedAndTheScriptGoesOn) {
               "notify 0x100\n"
               "initialize 0\n"
               "error 5: a session is open: free it first\n"
-              "error 6: a session is open: free it first\n"
+              "error 6: HWND must be an integer, not \"zero\"\n"
               "error 7: the form frmShellTest has no control \"edNothing\"\n"
               "error 8: the control \"edName\" cannot take the focus now (hidden or disabled)\n"
               "error 9: unknown key \"Hyper+Q\"\n"

@@ -75,8 +75,27 @@ private:
 
     void FormClose(vcl::TObject*, vcl::TCloseAction& action) { action = vcl::caFree; }
 
+    // F1 asks for help, F2 looks an item up, F3 picks a date; each answer goes into edName.
     void FormKeyDown(vcl::TObject*, vcl::WORD& key, vcl::TShiftState) {
         if (key == vcl::VK_F1) SessionObject.AsObject()->Call("CallHelp", {rtl::Variant::ArrayOf({"TST", "10010000"})});
+        if (key == vcl::VK_F2) LookUpItem();
+        if (key == vcl::VK_F3) PickDate();
+    }
+
+    void LookUpItem() {
+        const rtl::Variant lookup = SessionObject.AsObject()->GetProperty("Com_F2Window");
+        std::vector<rtl::Variant> request{"TSTITEM", "01", rtl::Variant::ArrayOf({"Y"}), false, edName->Text(),
+                                          "TESTCO", "DEMO", static_cast<int>(Handle()), 1, false, 0, "", "", "", "", true, true,
+                                          SessionObject, "DS"};
+        const rtl::Variant rows = lookup.AsObject()->Call("F2GetData", {rtl::Variant::ArrayOf(std::move(request))});
+        if (rows.IsArray()) edName->SetText(rows[0][0].AsString());
+    }
+
+    void PickDate() {
+        const rtl::Variant lookup = SessionObject.AsObject()->GetProperty("Com_F2Window");
+        const std::string date =
+            rtl::VarToStr(lookup.AsObject()->Call("ShowInputDay", {rtl::Variant::ArrayOf({false, "20240501", "DEMO"})}));
+        if (!date.empty()) edName->SetText(date);
     }
 };
 
