@@ -4,33 +4,12 @@
 
 #include <gmock/gmock.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace shell::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-struct TRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs vxshell with the arguments (a shell command line), its standard error joined to its output.
-TRun RunShell(const std::string& arguments) {
-    const std::string command = os::ExecutableFolder() + "vxshell " + arguments + " 2>&1";
-    TRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t read = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class ShellProgramTest : public ShellTest {
 protected:
@@ -44,13 +23,13 @@ protected:
 };
 
 TEST_F(ShellProgramTest, WithoutAModuleItPrintsTheUsageAndFails) {
-    const TRun run = RunShell("");
+    const TShellRun run = RunShell("");
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.output, HasSubstr("usage: vxshell"));
 }
 
 TEST_F(ShellProgramTest, HelpPrintsTheUsage) {
-    const TRun run = RunShell("--help");
+    const TShellRun run = RunShell("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.output, HasSubstr("--registry FILE"));
 }
@@ -65,14 +44,14 @@ TEST_F(ShellProgramTest, AModuleThatCannotBeLoadedOrAWrongOptionFails) {
 TEST_F(ShellProgramTest, RunsAScriptFileWithTheRegistryAndLanguageGiven) {
     unsetenv("VX_REGISTRY");
     const std::string script = WriteScript("session DS VXDEMO DEMO 0 x\nshow\ntype edName Bo\nclick btnIssue\n");
-    const TRun run = RunShell("--registry " + Files().registryFile + " --language CHT --headless " + Module() + " " + script);
+    const TShellRun run = RunShell("--registry " + Files().registryFile + " --language CHT --headless " + Module() + " " + script);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("dialog Information|Information|作業已提交，請求編號：REQ-Bo\n"));
     EXPECT_THAT(run.output, HasSubstr("result 1|REQ-Bo\n"));
 }
 
 TEST_F(ShellProgramTest, ReadsTheScriptFromStandardInputAndFailsAfterScriptErrors) {
-    const TRun run = RunShell("--registry " + Files().registryFile + " " + Module() + " - <<'EOF'\nsession DS\nEOF");
+    const TShellRun run = RunShell("--registry " + Files().registryFile + " " + Module() + " - <<'EOF'\nsession DS\nEOF");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.output, HasSubstr("error 1: usage: session"));
 }

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 #include <memory>
 #include <string>
 
@@ -25,7 +28,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         suite::TDemoInstallationOptions options;
-        options.serverLibrary = "libReportCounterS.so";
+        options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
         files_ = suite::LayOutDemoInstallation(folder_, options);
         ado::TVxADOConnection company("Data Source=" + files_.companyDatabase);
         company.ExecSQL(kTestRows);
@@ -72,5 +75,24 @@ private:
     static inline std::string folder_;
     static inline suite::TDemoInstallation files_;
 };
+
+// The exit status and output (standard error joined) of the program vxshell.
+struct TShellRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs vxshell next to the test program with the arguments (a shell command line).
+inline TShellRun RunShell(const std::string& arguments) {
+    const std::string command = os::ExecutableFolder() + "vxshell " + arguments + " 2>&1";
+    TShellRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t read = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
 
 }  // namespace shell::test
