@@ -1,0 +1,101 @@
+// The built module in the shell: vxmkinstall lays out a demo installation in
+// a temporary folder, vxshell loads TRQB58C.so and runs a session script,
+// and the transcript shows what the module did.
+
+#include "platform/os/SysInfo.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+struct TRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+// Runs a program of the build folder; its output (standard error joined) as lines.
+TRun RunProgram(const std::string& program, const std::string& arguments) {
+    const std::string command = os::ExecutableFolder() + program + " " + arguments + " 2>&1";
+    TRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t read = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) run.lines.push_back(line);
+    return run;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = os::TempFolder() + "vxmodule_e2e_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern + "/";
+        const TRun install = RunProgram("vxmkinstall", folder_ + "demo");
+        ASSERT_EQ(install.status, 0) << ::testing::PrintToString(install.lines);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // The transcript of a session script run by vxshell on the demo installation.
+    TRun RunSession(const std::string& script) {
+        const std::string scriptFile = folder_ + "session.vxs";
+        std::ofstream(scriptFile) << script;
+        return RunProgram("vxshell", "--registry " + folder_ + "demo/registry.reg " + os::ExecutableFolder() +
+                                         "TRQB58C.so " + scriptFile);
+    }
+
+private:
+    std::string folder_;
+};
+
+TEST_F(EndToEndTest, AFullSessionOpensTheFormAndEndsWithoutARequest) {
+    const TRun run = RunSession("session DS VXDEMO DEMO 0 x\nshow\ninfo\ntext\nfree\n");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 8u) << ::testing::PrintToString(run.lines);
+    EXPECT_THAT(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 3),
+                ElementsAre("notify 0x100", "initialize 0", "notify 0x110"));
+
+    const std::string infoPrefix = "info DS|VXDEMO|TRQB58|";
+    ASSERT_THAT(run.lines[3], ::testing::StartsWith(infoPrefix));
+    const std::string programName = run.lines[3].substr(infoPrefix.size());
+    EXPECT_FALSE(programName.empty());
+    // The caption: the program name, then the company title in brackets.
+    const std::string captionPrefix = "text frmTRQB58|" + programName + "[";
+    EXPECT_THAT(run.lines[4], ::testing::StartsWith(captionPrefix));
+    EXPECT_THAT(run.lines[4], ::testing::EndsWith("]"));
+    EXPECT_GT(run.lines[4].size(), captionPrefix.size() + 1);
+
+    EXPECT_THAT(std::vector<std::string>(run.lines.begin() + 5, run.lines.end()),
+                ElementsAre("notify 0x120", "notify 0x130", "result 0|"));
+}
+
+TEST_F(EndToEndTest, AThreeElementSessionReportsE000038AndTheFormCloses) {
+    const TRun run = RunSession("session DS VXDEMO DEMO\nwait\ninfo\nfree\n");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 7u) << ::testing::PrintToString(run.lines);
+    EXPECT_EQ(run.lines[0], "notify 0x100");
+    EXPECT_EQ(run.lines[1], "message E 000038");
+    EXPECT_THAT(run.lines[2], ::testing::StartsWith("dialog Error|"));
+    EXPECT_THAT(std::vector<std::string>(run.lines.begin() + 3, run.lines.end()),
+                ElementsAre("initialize 0", "notify 0x130", "info -1", "result 0|"));
+}
+
+}  // namespace
