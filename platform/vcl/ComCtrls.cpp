@@ -269,6 +269,13 @@ void TCustomTabControl::SetTabHeight(int height) {
 
 void TCustomTabControl::SetTabWidth(int width) {
     tabWidth_ = std::max(0, width);
+    AlignControls();
+    Invalidate();
+}
+
+void TCustomTabControl::SetMultiLine(bool multiLine) {
+    multiLine_ = multiLine;
+    AlignControls();
     Invalidate();
 }
 
@@ -278,22 +285,50 @@ void TCustomTabControl::SetTabPosition(TTabPosition position) {
     Invalidate();
 }
 
-TRect TCustomTabControl::TabRect(int tabIndex) const {
-    if (tabIndex < 0 || tabIndex >= TabCount()) return {};
-    auto widthOf = [this](int i) {
-        return tabWidth_ > 0 ? tabWidth_ : TextExtent(*Font(), StripHotkey(TabCaption(i))).cx + TabPadding;
-    };
-    const bool vertical = tabPosition_ == tpLeft || tabPosition_ == tpRight;
-    if (vertical) {
+int TCustomTabControl::TabWidthOf(int tabIndex) const {
+    return tabWidth_ > 0 ? tabWidth_ : TextExtent(*Font(), StripHotkey(TabCaption(tabIndex))).cx + TabPadding;
+}
+
+std::vector<TRect> TCustomTabControl::TabRects() const {
+    std::vector<TRect> rects;
+    const int count = TabCount();
+    if (tabPosition_ == tpLeft || tabPosition_ == tpRight) {
         int widest = 0;
-        for (int i = 0; i < TabCount(); ++i) widest = std::max(widest, widthOf(i));
+        for (int i = 0; i < count; ++i) widest = std::max(widest, TabWidthOf(i));
         const int left = tabPosition_ == tpLeft ? 0 : Width() - widest;
-        return Bounds(left, 2 + tabIndex * RowHeight(), widest, RowHeight());
+        for (int i = 0; i < count; ++i) rects.push_back(Bounds(left, 2 + i * RowHeight(), widest, RowHeight()));
+        return rects;
     }
     int left = 2;
-    for (int i = 0; i < tabIndex; ++i) left += widthOf(i);
-    const int top = tabPosition_ == tpTop ? 0 : Height() - RowHeight();
-    return Bounds(left, top, widthOf(tabIndex), RowHeight());
+    int row = 0;
+    for (int i = 0; i < count; ++i) {
+        const int width = TabWidthOf(i);
+        if (multiLine_ && left > 2 && left + width > Width() - 2) {
+            left = 2;
+            ++row;
+        }
+        rects.push_back(Bounds(left, row * RowHeight(), width, RowHeight()));
+        left += width;
+    }
+    if (tabPosition_ == tpBottom) {
+        const int top = Height() - (row + 1) * RowHeight();
+        for (TRect& rect : rects) rect = rect.Offset(0, top);
+    }
+    return rects;
+}
+
+int TCustomTabControl::TabRowCount() const {
+    if (!multiLine_ || TabCount() == 0) return 1;
+    const std::vector<TRect> rects = TabRects();
+    const auto [lowest, highest] = std::minmax_element(rects.begin(), rects.end(), [](const TRect& a, const TRect& b) {
+        return a.Top < b.Top;
+    });
+    return (highest->Top - lowest->Top) / RowHeight() + 1;
+}
+
+TRect TCustomTabControl::TabRect(int tabIndex) const {
+    if (tabIndex < 0 || tabIndex >= TabCount()) return {};
+    return TabRects()[tabIndex];
 }
 
 int TCustomTabControl::IndexOfTabAt(int x, int y) const {
@@ -311,8 +346,8 @@ TRect TCustomTabControl::DisplayRect() const {
 
 void TCustomTabControl::AdjustClientRect(TRect& rect) const {
     switch (tabPosition_) {
-    case tpTop: rect.Top += RowHeight(); break;
-    case tpBottom: rect.Bottom -= RowHeight(); break;
+    case tpTop: rect.Top += TabRowCount() * RowHeight(); break;
+    case tpBottom: rect.Bottom -= TabRowCount() * RowHeight(); break;
     case tpLeft: rect.Left += TabCount() > 0 ? TabRect(0).Width() : 0; break;
     case tpRight: rect.Right -= TabCount() > 0 ? TabRect(0).Width() : 0; break;
     }
@@ -361,10 +396,12 @@ void TCustomTabControl::DrawTab(TCanvas& canvas, int tabIndex, const TRect& rect
         return;
     }
     canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(active ? Color() : clBtnFace);
+    canvas.Brush().SetColor(active && style_ != tsTabs ? clBtnShadow : active ? Color() : clBtnFace);
     canvas.FillRect(rect);
-    canvas.Brush().SetColor(clBtnShadow);
-    canvas.FrameRect(rect);
+    if (style_ != tsFlatButtons || active) {
+        canvas.Brush().SetColor(clBtnShadow);
+        canvas.FrameRect(rect);
+    }
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(TextColorOf(*this));
     canvas.DrawText(rect, StripHotkey(TabCaption(tabIndex)), {tfCenter, tfVerticalCenter, tfSingleLine});
@@ -1293,51 +1330,60 @@ void TCustomListView::Notification(TComponent* component, TOperation operation) 
     TWinControl::Notification(component, operation);
 }
 
-void TCustomListView::Paint(TCanvas& canvas) {
-    const TRect client = ClientRect();
-    canvas.FillRect(client);
+void TCustomListView::PaintHeader(TCanvas& canvas) const {
+    int left = 0;
+    for (int c = 0; c < columns_->Count(); ++c) {
+        const TRect header = Bounds(left, 0, ColumnWidth(c), HeaderHeight());
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(clBtnFace);
+        canvas.FillRect(header);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Font().SetColor(clBtnText);
+        canvas.DrawText(header.Inflate(-2, 0), columns_->Items(c)->Caption(), {tfVerticalCenter, tfSingleLine});
+        left += header.Width();
+    }
+}
+
+void TCustomListView::PaintItem(TCanvas& canvas, int index) const {
+    const TListItem& item = *items_->Item(index);
+    const TRect row = ItemRect(index);
+    const bool report = viewStyle_ == vsReport && columns_->Count() > 0;
+    const bool highlighted = item.Selected() && (Focused() || !hideSelection_);
+    if (highlighted) {
+        TRect marked = row;
+        if (report && !rowSelect_) marked.Right = marked.Left + ColumnWidth(0);
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(clHighlight);
+        canvas.FillRect(marked);
+    }
     canvas.Brush().SetStyle(bsClear);
-    if (HeaderHeight() > 0) {
-        int left = 0;
-        for (int c = 0; c < columns_->Count(); ++c) {
-            const TRect header = Bounds(left, 0, ColumnWidth(c), HeaderHeight());
-            canvas.Brush().SetStyle(bsSolid);
-            canvas.Brush().SetColor(clBtnFace);
-            canvas.FillRect(header);
-            canvas.Brush().SetStyle(bsClear);
-            canvas.Font().SetColor(clBtnText);
-            canvas.DrawText(header.Inflate(-2, 0), columns_->Items(c)->Caption(), {tfVerticalCenter, tfSingleLine});
-            left += header.Width();
-        }
+    canvas.Font().SetColor(highlighted ? clHighlightText : TextColorOf(*this));
+    if (!report) {
+        canvas.TextRect(row, row.Left + 2, row.Top + 2, item.Caption());
+        return;
     }
-    for (int i = 0; i < items_->Count(); ++i) {
-        const TListItem& item = *items_->Item(i);
-        const TRect row = ItemRect(i);
-        const bool highlighted = item.Selected() && (Focused() || !hideSelection_);
-        if (highlighted) {
-            canvas.Brush().SetStyle(bsSolid);
-            canvas.Brush().SetColor(clHighlight);
-            canvas.FillRect(row);
-            canvas.Brush().SetStyle(bsClear);
-        }
-        canvas.Font().SetColor(highlighted ? clHighlightText : TextColorOf(*this));
-        if (viewStyle_ != vsReport || columns_->Count() == 0) {
-            canvas.TextRect(row, row.Left + 2, row.Top + 2, item.Caption());
-            continue;
-        }
-        int left = 0;
-        for (int c = 0; c < columns_->Count(); ++c) {
-            const std::string text = c == 0 ? item.Caption()
-                                     : c - 1 < item.SubItems()->Count() ? item.SubItems()->Get(c - 1)
-                                                                       : std::string();
-            const TRect cell = Bounds(left, row.Top, ColumnWidth(c), row.Height());
-            TTextFormat format{tfVerticalCenter, tfSingleLine};
-            if (columns_->Items(c)->Alignment() == taRightJustify) format.Include(tfRight);
-            if (columns_->Items(c)->Alignment() == taCenter) format.Include(tfCenter);
-            canvas.DrawText(cell.Inflate(-2, 0), text, format);
-            left += cell.Width();
-        }
+    int left = 0;
+    for (int c = 0; c < columns_->Count(); ++c) {
+        const std::string text = c == 0 ? item.Caption()
+                                 : c - 1 < item.SubItems()->Count() ? item.SubItems()->Get(c - 1)
+                                                                   : std::string();
+        const TRect cell = Bounds(left, row.Top, ColumnWidth(c), row.Height());
+        TTextFormat format{tfVerticalCenter, tfSingleLine};
+        if (columns_->Items(c)->Alignment() == taRightJustify) format.Include(tfRight);
+        if (columns_->Items(c)->Alignment() == taCenter) format.Include(tfCenter);
+        canvas.DrawText(cell.Inflate(-2, 0), text, format);
+        left += cell.Width();
     }
+    if (!gridLines_) return;
+    canvas.Pen().SetColor(clBtnFace);
+    canvas.MoveTo(row.Left, row.Bottom - 1);
+    canvas.LineTo(row.Right, row.Bottom - 1);
+}
+
+void TCustomListView::Paint(TCanvas& canvas) {
+    canvas.FillRect(ClientRect());
+    if (HeaderHeight() > 0) PaintHeader(canvas);
+    for (int i = 0; i < items_->Count(); ++i) PaintItem(canvas, i);
 }
 
 const TClassInfo& TListView::StaticClass() {
@@ -1694,8 +1740,16 @@ void TCustomTreeView::SetSelected(TTreeNode* node) {
     bool allow = true;
     OnChanging(this, node, allow);
     if (!allow) return;
+    TTreeNode* previous = selected_;
     selected_ = node;
     for (TTreeNode* parent = node ? node->Parent() : nullptr; parent; parent = parent->Parent()) parent->Expand(false);
+    if (autoExpand_) {
+        // The selected node opens; the one selected before closes unless it holds the new one.
+        bool previousHoldsNode = false;
+        for (const TTreeNode* n = node; n; n = n->Parent()) previousHoldsNode = previousHoldsNode || n == previous;
+        if (previous && !previousHoldsNode) previous->Collapse(false);
+        if (node) node->Expand(false);
+    }
     OnChange(this, node);
     Invalidate();
 }

@@ -116,8 +116,8 @@ public:
     // The active tab; -1 for none.
     virtual int TabIndex() const = 0;
 
-    // The tab's rectangle in the control's client coordinates (one row of
-    // tabs, each as wide as its caption plus 12 pixels unless TabWidth is set).
+    // The tab's rectangle in the control's client coordinates (each tab as
+    // wide as its caption plus 12 pixels unless TabWidth is set).
     TRect TabRect(int tabIndex) const;
     // The tab at a point; -1 for none.
     int IndexOfTabAt(int x, int y) const;
@@ -128,8 +128,9 @@ public:
     void SetTabHeight(int height);
     int TabWidth() const { return tabWidth_; }
     void SetTabWidth(int width);
+    // Tabs that do not fit the width start another row (top and bottom tabs).
     bool MultiLine() const { return multiLine_; }
-    void SetMultiLine(bool multiLine) { multiLine_ = multiLine; Invalidate(); }
+    void SetMultiLine(bool multiLine);
     TTabPosition TabPosition() const { return tabPosition_; }
     void SetTabPosition(TTabPosition position);
     TTabStyle Style() const { return style_; }
@@ -166,6 +167,9 @@ protected:
 
 private:
     int RowHeight() const;
+    int TabWidthOf(int tabIndex) const;
+    std::vector<TRect> TabRects() const;
+    int TabRowCount() const;
 
     int tabHeight_ = 0;
     int tabWidth_ = 0;
@@ -592,6 +596,8 @@ private:
     friend class TListItem;
     friend class TListItems;
     friend class TListColumns;
+    void PaintHeader(TCanvas& canvas) const;
+    void PaintItem(TCanvas& canvas, int index) const;
     bool CanChange(TListItem* item, TItemChange change);
     void ItemChanged(TListItem* item, TItemChange change);
     void ChangeSelection(TListItem* item, bool selected);
@@ -798,6 +804,8 @@ public:
     void SetShowButtons(bool show) { showButtons_ = show; Invalidate(); }
     bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool hide) { hideSelection_ = hide; Invalidate(); }
+    // Selecting a node expands it and collapses the node selected before
+    // (unless that one holds the new node).
     bool AutoExpand() const { return autoExpand_; }
     void SetAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }
     int Indent() const { return indent_; }

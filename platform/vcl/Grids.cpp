@@ -125,14 +125,7 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
         grid_.HideEditor();
         return;
     }
-    const bool ctrl = shift.Contains(ssCtrl);
-    const bool atStart = SelLength() == 0 && SelStart() == 0;
-    const bool atEnd = SelLength() == 0 && SelStart() == Buffer().Length();
-    const bool toGrid = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
-                        (key == VK_TAB && !shift.Contains(ssAlt)) || (key == VK_LEFT && (ctrl || atStart)) ||
-                        (key == VK_RIGHT && (ctrl || atEnd)) || (ctrl && (key == VK_HOME || key == VK_END)) ||
-                        (ctrl && key == VK_DELETE);
-    if (toGrid) {
+    if (ForwardsToGrid(key, shift)) {
         grid_.KeyDown(key, shift);
         key = 0;
         return;
@@ -140,6 +133,25 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
     // The grid's OnKeyDown sees the keys typed into its editor too.
     grid_.OnKeyDown(&grid_, key, shift);
     if (key != 0) TCustomEdit::KeyDown(key, shift);
+}
+
+bool TInplaceEdit::ForwardsToGrid(WORD key, TShiftState shift) const {
+    const bool ctrl = shift.Contains(ssCtrl);
+    const bool atStart = SelLength() == 0 && SelStart() == 0;
+    const bool atEnd = SelLength() == 0 && SelStart() == Buffer().Length();
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: return true;
+    case VK_TAB: return !shift.Contains(ssAlt);
+    case VK_LEFT: return ctrl || atStart;
+    case VK_RIGHT: return ctrl || atEnd;
+    case VK_HOME:
+    case VK_END:
+    case VK_DELETE: return ctrl;
+    default: return false;
+    }
 }
 
 void TInplaceEdit::KeyPress(char32_t& key) {

@@ -97,6 +97,8 @@ private:
     void Open(const std::string& text, const TRect& rect, TEditStyle style, const TStrings* pickList);
     void Close();
     void ChoosePickItem(int delta);
+    // The keys that move the grid's current cell rather than the caret.
+    bool ForwardsToGrid(WORD key, TShiftState shift) const;
 
     TCustomGrid& grid_;
     TEditStyle editStyle_ = esSimple;

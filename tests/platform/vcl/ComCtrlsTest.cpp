@@ -182,6 +182,19 @@ TEST_F(ComCtrlsTest, TabControlAndTabSetSelectTabs) {
     EXPECT_EQ(log, (std::vector<std::string>{"tc.change", "ts.click", "ts.click"}));
 }
 
+TEST_F(ComCtrlsTest, MultiLineTabsWrapAndTheDisplayAreaMovesDown) {
+    auto* tabs = Make<TTabControl>(form, form, "tc");
+    tabs->SetBounds(0, 0, 100, 120);
+    tabs->Tabs()->SetCommaText("alpha,beta,gamma");
+    const int rowHeight = tabs->TabRect(0).Height();
+    EXPECT_EQ(tabs->TabRect(2).Top, 0) << "one row until MultiLine";
+    tabs->SetMultiLine(true);
+    EXPECT_EQ(tabs->TabRect(1).Top, 0);
+    EXPECT_EQ(tabs->TabRect(2), Bounds(2, rowHeight, tabs->TabRect(2).Width(), rowHeight));
+    EXPECT_EQ(tabs->DisplayRect().Top, 2 * rowHeight + 4);
+    EXPECT_EQ(tabs->IndexOfTabAt(4, rowHeight + 2), 2);
+}
+
 // ---- List view --------------------------------------------------------------------------------------
 
 class ListViewTest : public ComCtrlsTest {
@@ -435,6 +448,18 @@ TEST_F(TreeViewTest, SelectingAHiddenNodeExpandsItsParentsAndCanBeRefused) {
     EXPECT_EQ(log, (std::vector<std::string>{"A11"}));
     a1->Delete();
     EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+TEST_F(TreeViewTest, AutoExpandOpensTheSelectedNodeAndClosesThePreviousOne) {
+    tree->SetAutoExpand(true);
+    tree->SetSelected(a1);
+    EXPECT_TRUE(a1->Expanded());
+    tree->SetSelected(a11);
+    EXPECT_TRUE(a1->Expanded()) << "the new node lies inside the old branch";
+    tree->SetSelected(b);
+    EXPECT_FALSE(a11->Expanded());
+    EXPECT_TRUE(b->Expanded());
+    EXPECT_TRUE(a1->Expanded()) << "only the previously selected node collapses";
 }
 
 TEST_F(TreeViewTest, NodeTextsAreEditedInPlace) {
