@@ -1,4 +1,5 @@
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Mask.h"
 
 #include "VclTestSupport.h"
 
@@ -193,6 +194,95 @@ TEST_F(ComCtrlsTest, MultiLineTabsWrapAndTheDisplayAreaMovesDown) {
     EXPECT_EQ(tabs->TabRect(2), Bounds(2, rowHeight, tabs->TabRect(2).Width(), rowHeight));
     EXPECT_EQ(tabs->DisplayRect().Top, 2 * rowHeight + 4);
     EXPECT_EQ(tabs->IndexOfTabAt(4, rowHeight + 2), 2);
+}
+
+// An options form as the programs have them: two pages of options and an OK button.
+class TOptionsForm : public TForm {
+public:
+    explicit TOptionsForm(TComponent* owner) : TForm(owner) {
+        SetName("frmOptions");
+        SetKeyPreview(true);
+        SetBounds(0, 0, 400, 300);
+        pgOption = Make<TPageControl>(this, this, "pgOption");
+        pgOption->SetBounds(0, 0, 400, 220);
+        pgOption->SetTabStop(false);
+        tsOption1 = Page("tsOption1", "Basic");
+        tsOption2 = Page("tsOption2", "System");
+        ed01 = Make<TEdit>(this, tsOption1, "ed01");
+        ed03 = Make<TMaskEdit>(this, tsOption1, "ed03");
+        ed03->SetEditMask("9999/99;1; ");
+        chkLog = Make<TCheckBox>(this, tsOption2, "chkLog");
+        chkNotify = Make<TCheckBox>(this, tsOption2, "chkNotify");
+        btnOk = Make<TButton>(this, this, "btnOk");
+        btnOk->SetDefault(true);
+        btnOk->OnClick = TNotifyEvent(this, &TOptionsForm::btnOkClick);
+        OnKeyDown = TKeyEvent(this, &TOptionsForm::FormKeyDown);
+        for (TWinControl* control : std::initializer_list<TWinControl*>{tsOption1, ed01, ed03, chkLog, btnOk}) {
+            control->OnEnter = Logger(control->Name() + ".enter");
+            control->OnExit = Logger(control->Name() + ".exit");
+        }
+    }
+    TTabSheet* Page(const std::string& name, const std::string& caption) {
+        auto* page = new TTabSheet(this);
+        page->SetName(name);
+        page->SetCaption(caption);
+        page->SetPageControl(pgOption);
+        return page;
+    }
+    TNotifyEvent Logger(const std::string& entry) {
+        return TNotifyEvent(this, entry, [this, entry](TObject*) { log.push_back(entry); });
+    }
+    void FormKeyDown(TObject*, WORD& key, TShiftState) {
+        if (key != VK_F2) return;
+        log.push_back("F2 on " + ActiveControl()->Name());
+        key = 0;
+    }
+    void btnOkClick(TObject*) {
+        if (MessageDlg("Run the batch for " + ed03->Text() + "?", mtConfirmation, mbOKCancel) == mrOk)
+            PostMessage(Handle(), WM_CLOSE);
+    }
+
+    TPageControl* pgOption;
+    TTabSheet* tsOption1;
+    TTabSheet* tsOption2;
+    TEdit* ed01;
+    TMaskEdit* ed03;
+    TCheckBox* chkLog;
+    TCheckBox* chkNotify;
+    TButton* btnOk;
+    std::vector<std::string> log;
+};
+
+TEST_F(ComCtrlsTest, AnOptionsFormIsDrivenLikeAUser) {
+    auto* options = CreateForm<TOptionsForm>(form);
+    options->OnClose = TCloseEvent(options, "free", [](TObject*, TCloseAction& action) { action = caFree; });
+    options->Show();
+    EXPECT_EQ(options->log, (std::vector<std::string>{"tsOption1.enter", "ed01.enter"}));
+    options->log.clear();
+
+    TypeText(*options, "B01");
+    PressKey(*options, VK_TAB);
+    TypeText(*options, "202405");
+    PressKey(*options, VK_F2);
+    EXPECT_EQ(options->ed03->Text(), "2024/05");
+    PressKey(*options, VK_TAB, {ssCtrl});
+    ASSERT_EQ(options->pgOption->ActivePage(), options->tsOption2);
+    EXPECT_EQ(options->ActiveControl(), options->chkLog);
+    PressKey(*options, VK_SPACE);
+    EXPECT_TRUE(options->chkLog->Checked());
+    EXPECT_EQ(options->log, (std::vector<std::string>{"ed01.exit", "ed03.enter", "F2 on ed03", "ed03.exit",
+                                                      "tsOption1.exit", "chkLog.enter"}));
+
+    driver().QueueAnswer(mrOk);
+    PressKey(*options, VK_RETURN);
+    ASSERT_EQ(driver().Shown().size(), 1u);
+    EXPECT_EQ(driver().Shown()[0].Text, "Run the batch for 2024/05?");
+    EXPECT_EQ(driver().Shown()[0].Caption, "Confirm");
+    EXPECT_EQ(driver().Shown()[0].Buttons, (std::vector<TShownButton>{{"OK", "OK"}, {"Cancel", "Cancel"}}));
+    EXPECT_TRUE(options->Visible()) << "the posted close waits for the message loop";
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    EXPECT_EQ(form->FindComponent("frmOptions"), nullptr) << "closed and freed";
 }
 
 // ---- List view --------------------------------------------------------------------------------------
