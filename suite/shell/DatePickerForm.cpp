@@ -98,7 +98,8 @@ void TfrmInputDay::CreateControls(TLanguage language) {
     };
     btnPrevMonth = button("btnPrevMonth", ShellText(TShellText::PreviousMonth, language), kMargin, kMargin, 60);
     btnPrevMonth->OnClick = vcl::TNotifyEvent(this, &TfrmInputDay::btnPrevMonthClick);
-    btnNextMonth = button("btnNextMonth", ShellText(TShellText::NextMonth, language), width - kMargin - 60, kMargin, 60);
+    btnNextMonth =
+        button("btnNextMonth", ShellText(TShellText::NextMonth, language), width - kMargin - 60, kMargin, 60);
     btnNextMonth->OnClick = vcl::TNotifyEvent(this, &TfrmInputDay::btnNextMonthClick);
 
     lblMonth = new vcl::TLabel(this);

@@ -67,14 +67,15 @@ TLookupService::TLookupService(TShellContextPtr context)
 
 rtl::Variant TLookupService::F2GetData(const rtl::Variant& request) const {
     if (!request.IsArray() || request.DimCount() != 1 || request.Length() < kLookupArrayMinLength)
-        throw rtl::Exception("F2GetData takes one array of the lookup's 19 elements (table code, key, key values, ...)");
+        throw rtl::Exception(
+            "F2GetData takes one array of the lookup's 19 elements (table code, key, key values, ...)");
     const std::string company = DatabaseOrSession(rtl::VarToStr(ArrayElement(request, kDatabase)));
     const TQueryDefinition definition =
         QueryDefinition(company, kLookupService, rtl::VarToStr(ArrayElement(request, kTableCode)),
                         rtl::VarToStr(ArrayElement(request, kKey)));
-    const TLookupTable table =
-        LookupTableOf(definition, RunQueryDefinition(definition, company, ArgumentValues(ArrayElement(request, kKeyValues))),
-                      definition.TableCode + " " + definition.Key);
+    const std::vector<rtl::Variant> keyValues = ArgumentValues(ArrayElement(request, kKeyValues));
+    const TLookupTable table = LookupTableOf(definition, RunQueryDefinition(definition, company, keyValues),
+                                             definition.TableCode + " " + definition.Key);
     const rtl::Variant multiSelect = ArrayElement(request, kMultiSelect);
     const auto rows =
         ChooseRows(table, rtl::VarToStr(ArrayElement(request, kCurrentText)),

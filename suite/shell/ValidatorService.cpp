@@ -42,7 +42,8 @@ TQueryResult TValidatorService::Check(const std::string& tableCode, const std::s
                                       const std::string& database, const rtl::Variant& keyValues) const {
     const std::string named = rtl::Trim(database);
     const std::string company = named.empty() ? context_->Session.DatabaseName : named;
-    return RunQueryDefinition(QueryDefinition(company, kCheckService, tableCode, key), company, ArgumentValues(keyValues));
+    const TQueryDefinition definition = QueryDefinition(company, kCheckService, tableCode, key);
+    return RunQueryDefinition(definition, company, ArgumentValues(keyValues));
 }
 
 }  // namespace shell

@@ -215,7 +215,8 @@ TEST_F(ScriptRunnerTest, EchoShowsEachActionBeforeItsOutcome) {
 }
 
 TEST(TranscriptFieldTest, WritesLineBreaksAndTabsAsEscapes) {
-    EXPECT_EQ(TranscriptField("VXR DLL Internal Error :\rNot Assign\n\tx"), "VXR DLL Internal Error :\\rNot Assign\\n\\tx");
+    EXPECT_EQ(TranscriptField("VXR DLL Internal Error :\rNot Assign\n\tx"),
+              "VXR DLL Internal Error :\\rNot Assign\\n\\tx");
 }
 
 }  // namespace

@@ -44,14 +44,16 @@ TEST_F(ShellProgramTest, AModuleThatCannotBeLoadedOrAWrongOptionFails) {
 TEST_F(ShellProgramTest, RunsAScriptFileWithTheRegistryAndLanguageGiven) {
     unsetenv("VX_REGISTRY");
     const std::string script = WriteScript("session DS VXDEMO DEMO 0 x\nshow\ntype edName Bo\nclick btnIssue\n");
-    const TShellRun run = RunShell("--registry " + Files().registryFile + " --language CHT --headless " + Module() + " " + script);
+    const TShellRun run =
+        RunShell("--registry " + Files().registryFile + " --language CHT --headless " + Module() + " " + script);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("dialog Information|Information|作業已提交，請求編號：REQ-Bo\n"));
     EXPECT_THAT(run.output, HasSubstr("result 1|REQ-Bo\n"));
 }
 
 TEST_F(ShellProgramTest, ReadsTheScriptFromStandardInputAndFailsAfterScriptErrors) {
-    const TShellRun run = RunShell("--registry " + Files().registryFile + " " + Module() + " - <<'EOF'\nsession DS\nEOF");
+    const TShellRun run =
+        RunShell("--registry " + Files().registryFile + " " + Module() + " - <<'EOF'\nsession DS\nEOF");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.output, HasSubstr("error 1: usage: session"));
 }

@@ -85,16 +85,16 @@ private:
     void LookUpItem() {
         const rtl::Variant lookup = SessionObject.AsObject()->GetProperty("Com_F2Window");
         std::vector<rtl::Variant> request{"TSTITEM", "01", rtl::Variant::ArrayOf({"Y"}), false, edName->Text(),
-                                          "TESTCO", "DEMO", static_cast<int>(Handle()), 1, false, 0, "", "", "", "", true, true,
-                                          SessionObject, "DS"};
+                                          "TESTCO", "DEMO", static_cast<int>(Handle()), 1, false, 0, "", "", "",
+                                          "", true, true, SessionObject, "DS"};
         const rtl::Variant rows = lookup.AsObject()->Call("F2GetData", {rtl::Variant::ArrayOf(std::move(request))});
         if (rows.IsArray()) edName->SetText(rows[0][0].AsString());
     }
 
     void PickDate() {
         const rtl::Variant lookup = SessionObject.AsObject()->GetProperty("Com_F2Window");
-        const std::string date =
-            rtl::VarToStr(lookup.AsObject()->Call("ShowInputDay", {rtl::Variant::ArrayOf({false, "20240501", "DEMO"})}));
+        const rtl::Variant request = rtl::Variant::ArrayOf({false, "20240501", "DEMO"});
+        const std::string date = rtl::VarToStr(lookup.AsObject()->Call("ShowInputDay", {request}));
         if (!date.empty()) edName->SetText(date);
     }
 };
