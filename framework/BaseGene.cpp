@@ -620,12 +620,7 @@ std::string TfrmBaseGene::GetSetting(const std::string& key) {
         LoadSettings();
         return {};
     }
-    std::string value;
-    try {
-        value = Settings.Values(key);
-    } catch (const std::exception&) {
-        value.clear();
-    }
+    std::string value = Settings.Values(key);
     if (value.empty()) value = CategorySchemeDefault(key, GetUICodePage());
     return Converted ? rtl::VarToStr(VxConverter->DBToUI(value)) : value;
 }
