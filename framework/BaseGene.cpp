@@ -15,7 +15,9 @@ namespace {
 // The automation class a stand-alone test program takes its session from.
 constexpr const char* kStandAloneSessionClass = "TesselWorkCenter.Manager";
 // The session array a stand-alone test program initialises itself with.
-const char* const kStandAloneSession[] = {"796", "QWTest60", "QWTest60"};
+rtl::Variant StandAloneSession() {
+    return rtl::Variant::ArrayOf({"796", "QWTest60", "QWTest60"});
+}
 
 template <class T>
 T* MakeComponent(vcl::TComponent* owner, const char* name) {
@@ -283,7 +285,7 @@ void TfrmBaseGene::SetModuleFileName(const std::string& name) {
     ModuleFileName = name;
     if (IsLibraryFileName(name)) return;
     StandAlone = true;
-    Initialize(rtl::Variant::ArrayOf({kStandAloneSession[0], kStandAloneSession[1], kStandAloneSession[2]}));
+    Initialize(StandAloneSession());
     ProgramCaption = ProgramName + GetText("TfrmBaseGene", "sExeVer", true, "[您现在运行的是Exe版本!]");
     SetCaption(ProgramCaption);
 }
