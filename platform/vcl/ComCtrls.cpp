@@ -27,15 +27,6 @@ int CompareCaptions(std::string_view a, std::string_view b) {
     return rtl::CompareText(rtl::AnsiUpperCase(a), rtl::AnsiUpperCase(b));
 }
 
-// A point of the control's client area on the screen.
-TPoint ClientToScreen(const TControl& control, TPoint point) {
-    point = control.ClientToTopLevel(point);
-    const TControl* top = &control;
-    while (top->Parent()) top = top->Parent();
-    const int frame = (top->Width() - top->ClientWidth()) / 2;
-    return {top->Left() + frame + point.X, top->Top() + (top->Height() - top->ClientHeight()) - frame + point.Y};
-}
-
 TColor TextColorOf(const TControl& control) {
     return control.Enabled() ? control.Font()->Color() : clGrayText;
 }
@@ -427,6 +418,7 @@ const TClassInfo& TTabSheet::StaticClass() {
             p.Property("Caption", &TTabSheet::Caption, &TTabSheet::SetCaption);
             p.Property("Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted);
             p.Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex);
+            p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
             p.Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex);
             p.Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible);
             p.Property("OnHide", &TTabSheet::OnHide);
@@ -2042,7 +2034,7 @@ void TToolButton::Click() {
         else if (!grouped || allowAllUp_) SetDown(false);
     }
     if (style_ == tbsDropDown && dropdownMenu_) {
-        const TPoint below = ClientToScreen(*this, {0, Height()});
+        const TPoint below = ClientToScreen({0, Height()});
         dropdownMenu_->SetPopupComponent(this);
         dropdownMenu_->Popup(below.X, below.Y);
     }

@@ -186,6 +186,22 @@ TPoint TControl::ClientToTopLevel(TPoint point) const {
     return point;
 }
 
+TPoint TControl::ClientOrigin() const {
+    const TPoint offset = ClientOffset();
+    const TPoint parentOrigin = parent_ ? parent_->ClientOrigin() : TPoint{};
+    return {parentOrigin.X + left_ + offset.X, parentOrigin.Y + top_ + offset.Y};
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const {
+    const TPoint origin = ClientOrigin();
+    return {point.X + origin.X, point.Y + origin.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const {
+    const TPoint origin = ClientOrigin();
+    return {point.X - origin.X, point.Y - origin.Y};
+}
+
 void TControl::SetAlign(TAlign align) {
     if (align == align_) return;
     align_ = align;

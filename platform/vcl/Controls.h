@@ -200,6 +200,12 @@ public:
     void SetClientHeight(int height) { SetHeight(height + height_ - ClientHeight()); }
     // A point of the control's client area in the coordinates of its top-level control.
     TPoint ClientToTopLevel(TPoint point) const;
+    // The screen position of the top-left corner of the client area (a
+    // top-level control's Left and Top are screen coordinates).
+    TPoint ClientOrigin() const;
+    // A point of the client area in screen coordinates, and back.
+    TPoint ClientToScreen(TPoint point) const;
+    TPoint ScreenToClient(TPoint point) const;
 
     // Placement inside the parent's client area (top, bottom, left, right, client).
     TAlign Align() const { return align_; }
@@ -275,6 +281,9 @@ protected:
     // Draws the control in its own coordinates; the canvas carries the
     // control's font and its colour as brush, clipped to the control.
     virtual void Paint(TCanvas& canvas);
+    // Where the client area starts inside the control's bounds (below a
+    // window's frame and caption bar); none for a plain control.
+    virtual TPoint ClientOffset() const { return {}; }
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DblClick();

@@ -325,6 +325,11 @@ TRect TCustomForm::ClientRect() const {
     return {0, 0, std::max(0, Width() - 2 * FrameWidth), std::max(0, Height() - 2 * FrameWidth - CaptionHeight)};
 }
 
+TPoint TCustomForm::ClientOffset() const {
+    if (borderStyle_ == bsNone) return {};
+    return {FrameWidth, FrameWidth + CaptionHeight};
+}
+
 void TCustomForm::WndProc(TMessage& message) {
     switch (message.Msg) {
     case WM_CLOSE: Close(); return;
@@ -505,6 +510,17 @@ TWinControl& KeyReceiver(TWinControl& target) {
     return target;
 }
 
+HWND HandleOf(const TWinControl* control) {
+    return control ? control->Handle() : 0;
+}
+
+// The control that has the focus on the form with the handle; 0 when the form is gone.
+HWND FocusedHandle(HWND formHandle) {
+    const auto* form = dynamic_cast<const TCustomForm*>(FindControl(formHandle));
+    if (!form) return 0;
+    return form->ActiveControl() ? form->ActiveControl()->Handle() : formHandle;
+}
+
 // Runs what a user's action triggers; failures go to the exception handler,
 // as in the message loop.
 template <class Action>
@@ -530,10 +546,17 @@ void PressKey(TWinControl& target, WORD key, TShiftState shift) {
 }
 
 void TypeText(TWinControl& target, std::string_view text) {
-    const HWND handle = KeyReceiver(target).Handle();
-    AsUserInput(handle, [&] {
-        for (char32_t character : Utf8ToCodePoints(text)) SendMessage(handle, WM_CHAR, character, 0);
-    });
+    const HWND form = HandleOf(GetParentForm(&target));
+    HWND receiver = KeyReceiver(target).Handle();
+    for (char32_t character : Utf8ToCodePoints(text)) {
+        if (!FindControl(receiver)) return;
+        const HWND focusedBefore = FocusedHandle(form);
+        AsUserInput(receiver, [&] { SendMessage(receiver, WM_CHAR, character, 0); });
+        // A character that moved the focus (a grid opening its editor, a
+        // full field moving on) sends the rest where the focus went.
+        const HWND focusedAfter = FocusedHandle(form);
+        if (focusedAfter != focusedBefore && focusedAfter != 0) receiver = focusedAfter;
+    }
 }
 
 void ClickControl(TControl& control) {

@@ -160,6 +160,7 @@ protected:
 
     void VisibleChanged() override;
     void BeforeDestruction() override;
+    TPoint ClientOffset() const override;
 
 private:
     friend class TScreen;
@@ -335,7 +336,9 @@ extern TScreen* const Screen;
 // a character (unless the key was taken as a dialog key), then WM_KEYUP. A
 // form passes the key to its active control (or takes it itself without one).
 void PressKey(TWinControl& target, WORD key, TShiftState shift = {});
-// WM_CHAR for every character of the UTF-8 text.
+// WM_CHAR for every character of the UTF-8 text, each one on its own (a
+// failure in one does not stop the rest). The first goes where PressKey's
+// key goes; when a character moves the focus, the rest follow it.
 void TypeText(TWinControl& target, std::string_view text);
 // A left click in the middle of the control; raises EInvalidOperation when
 // the control cannot be clicked (not showing or disabled, itself or a parent).

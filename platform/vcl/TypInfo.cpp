@@ -57,6 +57,20 @@ TTypeInfo TTypeInfo::Class(const TClassInfo& classInfo) {
     return info;
 }
 
+TTypeInfo TTypeInfo::Class(const TClassInfo& (*classOf)()) {
+    TTypeInfo info(std::string(), tkClass);
+    info.classOf_ = classOf;
+    return info;
+}
+
+const std::string& TTypeInfo::Name() const {
+    return classOf_ ? classOf_().ClassName() : name_;
+}
+
+const TClassInfo* TTypeInfo::ClassType() const {
+    return classOf_ ? &classOf_() : classType_;
+}
+
 const std::string& TTypeInfo::EnumName(int ordinal) const {
     if (ordinal < 0 || ordinal >= EnumCount())
         throw EPropertyError("Value " + std::to_string(ordinal) + " is out of range for " + name_);

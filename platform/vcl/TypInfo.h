@@ -76,8 +76,12 @@ public:
     static TTypeInfo Set(std::string name, const TTypeInfo& elementType);
     // An object type of the class.
     static TTypeInfo Class(const TClassInfo& classInfo);
+    // An object type whose class record is looked up on first use, so that
+    // two classes may publish object properties of each other's type.
+    static TTypeInfo Class(const TClassInfo& (*classOf)());
 
-    const std::string& Name() const { return name_; }
+    // An object type is named after its class.
+    const std::string& Name() const;
     TTypeKind Kind() const { return kind_; }
 
     // Enumerations, and the element type of a set.
@@ -86,7 +90,8 @@ public:
     int EnumValue(std::string_view elementName) const;    // -1 when there is no such element
     const TTypeInfo* ElementType() const { return elementType_; }
     std::span<const TIdentMapEntry> Identifiers() const { return identifiers_; }
-    const TClassInfo* ClassType() const { return classType_; }
+    // The class of an object type; nullptr for other kinds.
+    const TClassInfo* ClassType() const;
 
 private:
     std::string name_;
@@ -95,6 +100,7 @@ private:
     const TTypeInfo* elementType_ = nullptr;
     std::span<const TIdentMapEntry> identifiers_;
     const TClassInfo* classType_ = nullptr;
+    const TClassInfo& (*classOf_)() = nullptr;
 };
 
 // The type record of a C++ type used as a property type. Declare an explicit
@@ -109,11 +115,13 @@ template <> const TTypeInfo& TTypeInfoOf<int>::Get();
 template <> const TTypeInfo& TTypeInfoOf<bool>::Get();
 template <> const TTypeInfo& TTypeInfoOf<double>::Get();
 template <> const TTypeInfo& TTypeInfoOf<std::string>::Get();
-// Object properties: the type of the class pointed to.
+// Object properties: the type of the class pointed to. The class record is
+// not built here: a class may publish a property of a type whose record is
+// still being built (a page's PageControl, the page control's ActivePage).
 template <class T>
 struct TTypeInfoOf<T*> {
     static const TTypeInfo& Get() {
-        static const TTypeInfo info = TTypeInfo::Class(T::StaticClass());
+        static const TTypeInfo info = TTypeInfo::Class(&T::StaticClass);
         return info;
     }
 };

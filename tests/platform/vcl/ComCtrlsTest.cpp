@@ -142,6 +142,20 @@ TEST_F(PageControlTest, FreeingPagesKeepsTheControlConsistent) {
     EXPECT_EQ(GetObjectProp(*pages, "ActivePage"), third);
 }
 
+TEST_F(PageControlTest, PagesAndTheirPageControlReachEachOtherByName) {
+    EXPECT_EQ(GetObjectProp(*first, "PageControl"), pages);
+    EXPECT_EQ(GetPropInfo(first, "PageControl")->PropType().ClassType(), &TPageControl::StaticClass());
+    EXPECT_EQ(GetPropInfo(pages, "ActivePage")->PropType().ClassType(), &TTabSheet::StaticClass());
+
+    auto* added = new TTabSheet(form);
+    SetObjectProp(*added, "PageControl", pages);
+    EXPECT_EQ(pages->Pages(3), added);
+    SetObjectProp(*second, "PageControl", nullptr);
+    EXPECT_EQ(pages->PageCount(), 3);
+    EXPECT_EQ(second->PageControl(), nullptr);
+    EXPECT_THROW(SetObjectProp(*second, "PageControl", form), EPropertyError);
+}
+
 TEST_F(PageControlTest, OwnerDrawnTabsAreDrawnByOnDrawTab) {
     std::vector<int> drawn;
     pages->SetOwnerDraw(true);

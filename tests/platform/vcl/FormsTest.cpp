@@ -506,6 +506,23 @@ TEST_F(FormsTest, FailuresInHandlersOfUserInputGoToTheExceptionHandler) {
     EXPECT_TRUE(driver().Shown().empty());
 }
 
+TEST_F(FormsTest, TypedCharactersFollowTheFocusAndEachFailsAlone) {
+    int failures = 0;
+    Application->OnException = TExceptionEvent(form.get(), "count", [&](TObject*, const std::exception&) { ++failures; });
+    // A full field moves on, as an auto-advancing entry does.
+    form->ed1->OnChange = TNotifyEvent(form.get(), "advance", [this](TObject*) {
+        if (form->ed1->Text().size() == 2) form->ed2->SetFocus();
+    });
+    form->ed2->OnKeyPress = TKeyPressEvent(form.get(), "refuse", [](TObject*, char32_t& key) {
+        if (key == U'x') throw rtl::Exception("no x");
+    });
+    form->Show();
+    TypeText(*form->ed1, "abcxd");
+    EXPECT_EQ(form->ed1->Text(), "ab");
+    EXPECT_EQ(form->ed2->Text(), "cd");
+    EXPECT_EQ(failures, 1);
+}
+
 TEST_F(FormsTest, WithoutAHandlerFailuresAreShownAsAnErrorDialog) {
     const std::string title = Application->Title();
     Application->SetTitle("TRQB58");
@@ -519,6 +536,20 @@ TEST_F(FormsTest, WithoutAHandlerFailuresAreShownAsAnErrorDialog) {
     EXPECT_EQ(shown.Caption, "TRQB58");
     EXPECT_EQ(shown.Text, "Bad key");
     Application->SetTitle(title);
+}
+
+TEST_F(FormsTest, ClientPointsMapToTheScreenAndBack) {
+    form->SetBounds(100, 50, 400, 300);
+    form->pnlBottom->SetBounds(10, 20, 200, 100);
+    form->ed3->SetBounds(5, 6, 100, 21);
+    // A 4-pixel frame and a 19-pixel caption bar, then the panel and the edit.
+    const TPoint onScreen{100 + 4 + 10 + 5 + 1, 50 + 4 + 19 + 20 + 6 + 2};
+    EXPECT_EQ(form->ed3->ClientToScreen({1, 2}), onScreen);
+    EXPECT_EQ(form->ed3->ScreenToClient(onScreen), (TPoint{1, 2}));
+    EXPECT_EQ(form->ClientOrigin(), (TPoint{104, 73}));
+
+    form->SetBorderStyle(bsNone);
+    EXPECT_EQ(form->ed3->ClientToScreen({0, 0}), (TPoint{115, 76})) << "no frame, no caption bar";
 }
 
 TEST_F(FormsTest, ScreenCursorGuardRestoresTheCursor) {

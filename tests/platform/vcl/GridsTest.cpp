@@ -92,8 +92,7 @@ TEST_F(GridsTest, TheEditorWritesEveryChangeToItsCellAndEscapeRestores) {
     std::vector<std::string> set;
     grid->OnSetEditText = TSetEditEvent(&set, "log", [&set](TObject*, int, int, const std::string& v) { set.push_back(v); });
     Edit();
-    TypeText(*form, "a");
-    TypeText(*form, "b");
+    TypeText(*form, "ab");
     ASSERT_TRUE(grid->EditorMode());
     EXPECT_EQ(form->ActiveControl(), grid->InplaceEditor());
     EXPECT_EQ(grid->Cells(1, 1), "ab");

@@ -47,6 +47,36 @@ public:
     void FormHide(TObject*) {}
 };
 
+// Two classes whose object properties point at each other, as a page and its
+// page control do: building either record needs the other's type.
+class TPartnerB;
+class TPartnerA : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+    TPartnerB* partner = nullptr;
+};
+class TPartnerB : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+    TPartnerA* partner = nullptr;
+};
+const TClassInfo& TPartnerA::StaticClass() {
+    static const TClassInfo info = TClassInfo::Define<TPartnerA>(
+        "TPartnerA", &TComponent::StaticClass(),
+        [](TPropertyTable<TPartnerA>& p) { p.Property("Partner", &TPartnerA::partner); });
+    return info;
+}
+const TClassInfo& TPartnerB::StaticClass() {
+    static const TClassInfo info = TClassInfo::Define<TPartnerB>(
+        "TPartnerB", &TComponent::StaticClass(),
+        [](TPropertyTable<TPartnerB>& p) { p.Property("Partner", &TPartnerB::partner); });
+    return info;
+}
+
 // The walk a property path takes: object properties up to the last part.
 TObject* Target(TObject& root, std::string_view path, std::string& last) {
     TObject* target = &root;
@@ -176,6 +206,22 @@ TEST_F(TypInfoTest, KindsAndTypesOfPropertiesAreKnown) {
     EXPECT_TRUE(IntToIdent(136, ident, charset->PropType().Identifiers()));
     EXPECT_EQ(ident, "CHINESEBIG5_CHARSET");
     EXPECT_EQ(GetPropInfo(form.get(), "Ratio")->Kind(), tkFloat);
+}
+
+TEST_F(TypInfoTest, ClassesMayPublishObjectPropertiesOfEachOthersType) {
+    const TPropInfo* toB = GetPropInfo(TPartnerA::StaticClass(), "Partner");
+    ASSERT_NE(toB, nullptr);
+    EXPECT_EQ(toB->PropType().Name(), "TPartnerB");
+    EXPECT_EQ(toB->PropType().ClassType(), &TPartnerB::StaticClass());
+    EXPECT_EQ(GetPropInfo(TPartnerB::StaticClass(), "Partner")->PropType().ClassType(), &TPartnerA::StaticClass());
+
+    TOwnedPtr<TPartnerA> a(new TPartnerA(nullptr));
+    TOwnedPtr<TPartnerB> b(new TPartnerB(nullptr));
+    SetObjectProp(*a, "Partner", b.get());
+    SetObjectProp(*b, "Partner", a.get());
+    EXPECT_EQ(a->partner, b.get());
+    EXPECT_EQ(GetObjectProp(*b, "Partner"), a.get());
+    EXPECT_THROW(SetObjectProp(*a, "Partner", a.get()), EPropertyError) << "an object of the wrong class";
 }
 
 TEST_F(TypInfoTest, ValuesGoInAndOutAsVariants) {
