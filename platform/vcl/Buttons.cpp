@@ -170,7 +170,7 @@ void TBitBtn::Paint(TCanvas& canvas) {
 
 const TClassInfo& TSpeedButton::StaticClass() {
     static const TClassInfo info = TClassInfo::Define<TSpeedButton>(
-        "TSpeedButton", &TControl::StaticClass(), [](TPropertyTable<TSpeedButton>& p) {
+        "TSpeedButton", &TGraphicControl::StaticClass(), [](TPropertyTable<TSpeedButton>& p) {
             p.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp);
             p.Property("Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption);
             p.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown);
@@ -186,7 +186,7 @@ const TClassInfo& TSpeedButton::StaticClass() {
     return info;
 }
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner) {
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
     SetColor(clBtnFace);
     SetParentColor(true);
     SetBounds(0, 0, 23, 22);
@@ -257,7 +257,7 @@ TButtonState TSpeedButton::State() const {
 
 void TSpeedButton::Click() {
     if (groupIndex_ != 0) SetDown(!down_);
-    TControl::Click();
+    TGraphicControl::Click();
 }
 
 void TSpeedButton::Paint(TCanvas& canvas) {

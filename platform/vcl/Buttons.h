@@ -86,7 +86,7 @@ private:
 // clicks; with a GroupIndex it stays down when clicked, and the other speed
 // buttons of its parent with that GroupIndex come up; with AllowAllUp (shared
 // by the group) a click on the button that is down brings it up again.
-class TSpeedButton : public TControl {
+class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* owner);
 

@@ -239,6 +239,113 @@ void TComponent::ClearEventsTargeting(const TComponent* component) {
     }
 }
 
+// ---- Collections -------------------------------------------------------------------------------
+
+const TClassInfo& TCollectionItem::StaticClass() {
+    static const TClassInfo info("TCollectionItem", &TPersistent::StaticClass());
+    return info;
+}
+
+int TCollectionItem::Index() const {
+    return collection_->IndexOf(this);
+}
+
+void TCollectionItem::SetIndex(int index) {
+    collection_->Move(Index(), index);
+}
+
+void TCollectionItem::Changed(bool allItems) {
+    collection_->Changed(allItems ? nullptr : this);
+}
+
+const TClassInfo& TCollection::StaticClass() {
+    static const TClassInfo info("TCollection", &TPersistent::StaticClass());
+    return info;
+}
+
+TCollection::~TCollection() = default;
+
+TCollectionItem* TCollection::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
+    return items_[index].get();
+}
+
+TCollectionItem* TCollection::Add() {
+    return Insert(Count());
+}
+
+TCollectionItem* TCollection::Insert(int index) {
+    if (index < 0 || index > Count())
+        throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
+    std::unique_ptr<TCollectionItem> item = NewItem();
+    item->id_ = nextId_++;
+    TCollectionItem* inserted = item.get();
+    items_.insert(items_.begin() + index, std::move(item));
+    Changed(nullptr);
+    return inserted;
+}
+
+void TCollection::Delete(int index) {
+    Items(index);
+    items_.erase(items_.begin() + index);
+    Changed(nullptr);
+}
+
+void TCollection::Clear() {
+    if (items_.empty()) return;
+    items_.clear();
+    Changed(nullptr);
+}
+
+TCollectionItem* TCollection::FindItemID(int id) const {
+    for (const auto& item : items_) {
+        if (item->id_ == id) return item.get();
+    }
+    return nullptr;
+}
+
+void TCollection::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0) Update(nullptr);
+}
+
+void TCollection::Changed(TCollectionItem* item) {
+    if (!Updating()) Update(item);
+}
+
+void TCollection::Move(int currentIndex, int newIndex) {
+    Items(currentIndex);
+    newIndex = std::clamp(newIndex, 0, Count() - 1);
+    if (newIndex == currentIndex) return;
+    std::unique_ptr<TCollectionItem> item = std::move(items_[currentIndex]);
+    items_.erase(items_.begin() + currentIndex);
+    items_.insert(items_.begin() + newIndex, std::move(item));
+    Changed(nullptr);
+}
+
+int TCollection::IndexOf(const TCollectionItem* item) const {
+    for (int i = 0; i < Count(); ++i) {
+        if (items_[i].get() == item) return i;
+    }
+    return -1;
+}
+
+void TCollection::Assign(const TPersistent* source) {
+    const auto* other = dynamic_cast<const TCollection*>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this) return;
+    BeginUpdate();
+    struct End {
+        TCollection& collection;
+        ~End() { collection.EndUpdate(); }
+    } end{*this};
+    Clear();
+    for (int i = 0; i < other->Count(); ++i) Add()->Assign(other->Items(i));
+}
+
 // ---- TStrings -------------------------------------------------------------------------
 
 const TClassInfo& TStrings::StaticClass() {

@@ -1,7 +1,7 @@
 #pragma once
 // The foundation of the component model: the root object with its class
 // chain, events as comparable values, persistent objects, components with
-// owners, names and free notification, and string lists.
+// owners, names and free notification, collections and string lists.
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
@@ -83,6 +83,22 @@ struct TRect {
 inline TRect Bounds(int left, int top, int width, int height) {
     return {left, top, left + width, top + height};
 }
+
+// Gives a variable a value for the lifetime of the scope and restores the
+// previous value at its end, also when an exception leaves the scope (a
+// re-entrance flag, the target of a change under way).
+template <class T>
+class TScopedValue {
+public:
+    TScopedValue(T& variable, T value) : variable_(variable), previous_(std::exchange(variable, std::move(value))) {}
+    ~TScopedValue() { variable_ = std::move(previous_); }
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+
+private:
+    T& variable_;
+    T previous_;
+};
 
 // UTF-8 text as code points; a byte that starts no valid sequence stands for itself.
 std::u32string Utf8ToCodePoints(std::string_view text);
@@ -214,6 +230,13 @@ protected:
     virtual void AssignTo(TPersistent* destination) const;
 };
 
+// An operation the object's state does not allow (an index out of bounds,
+// focusing a hidden control).
+class EInvalidOperation : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
+
 // ---- Components -----------------------------------------------------------------
 
 class EComponentError : public rtl::Exception {
@@ -307,6 +330,93 @@ struct TFreeDeleter {
 };
 template <class T>
 using TOwnedPtr = std::unique_ptr<T, TFreeDeleter>;
+
+// ---- Collections ------------------------------------------------------------------------
+
+class TCollection;
+
+// An item of a collection (a list column, a status panel). Its published
+// properties are reached by name like a component's.
+class TCollectionItem : public TPersistent {
+public:
+    explicit TCollectionItem(TCollection& collection) : collection_(&collection) {}
+
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+
+    TCollection* Collection() const { return collection_; }
+    // The position in the collection; setting it moves the item.
+    int Index() const;
+    void SetIndex(int index);
+    // A number unique within the collection, kept when the item moves.
+    int ID() const { return id_; }
+
+protected:
+    // Tells the collection that this item (or, with allItems, every item) changed.
+    void Changed(bool allItems);
+
+private:
+    friend class TCollection;
+    TCollection* collection_;
+    int id_ = 0;
+};
+
+// An ordered list of items of one class, owned by the collection. Changes
+// are announced through Update (once per BeginUpdate / EndUpdate).
+class TCollection : public TPersistent {
+public:
+    ~TCollection() override;
+
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TCollectionItem* Items(int index) const;
+    TCollectionItem* Add();
+    TCollectionItem* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    TCollectionItem* FindItemID(int id) const;
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+    // The object the collection belongs to.
+    TPersistent* Owner() const { return owner_; }
+    // Copies the items of another collection (item by item, with Assign).
+    void Assign(const TPersistent* source) override;
+
+protected:
+    explicit TCollection(TPersistent* owner) : owner_(owner) {}
+    // A new item of the collection's class.
+    virtual std::unique_ptr<TCollectionItem> NewItem() = 0;
+    // An item (nullptr: the collection as a whole) changed.
+    virtual void Update(TCollectionItem* item) {}
+    void Changed(TCollectionItem* item);
+
+private:
+    friend class TCollectionItem;
+    void Move(int currentIndex, int newIndex);
+    int IndexOf(const TCollectionItem* item) const;
+
+    TPersistent* owner_;
+    std::vector<std::unique_ptr<TCollectionItem>> items_;
+    int nextId_ = 0;
+    int updateCount_ = 0;
+};
+
+// A collection whose items are of class Item (made from the collection),
+// reached without casts.
+template <class Item>
+class TCollectionOf : public TCollection {
+public:
+    Item* Add() { return static_cast<Item*>(TCollection::Add()); }
+    Item* Insert(int index) { return static_cast<Item*>(TCollection::Insert(index)); }
+    Item* Items(int index) const { return static_cast<Item*>(TCollection::Items(index)); }
+
+protected:
+    using TCollection::TCollection;
+    std::unique_ptr<TCollectionItem> NewItem() override { return std::make_unique<Item>(*this); }
+};
 
 // ---- String lists -----------------------------------------------------------------
 

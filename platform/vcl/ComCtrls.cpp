@@ -16,19 +16,8 @@ constexpr int SeparatorWidth = 8;
 constexpr int IconCellWidth = 75;
 constexpr int IconCellHeight = 64;
 
-// Resets a flag when the scope ends.
-struct FlagGuard {
-    bool& flag;
-    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
-    ~FlagGuard() { flag = false; }
-};
-
 int CompareCaptions(std::string_view a, std::string_view b) {
     return rtl::CompareText(rtl::AnsiUpperCase(a), rtl::AnsiUpperCase(b));
-}
-
-TColor TextColorOf(const TControl& control) {
-    return control.Enabled() ? control.Font()->Color() : clGrayText;
 }
 
 }  // namespace
@@ -126,113 +115,6 @@ template <>
 const TTypeInfo& TTypeInfoOf<TStatusPanelBevel>::Get() {
     static const TTypeInfo info = TTypeInfo::Enumeration("TStatusPanelBevel", {"pbNone", "pbLowered", "pbRaised"});
     return info;
-}
-
-// ---- Collections -------------------------------------------------------------------------------
-
-const TClassInfo& TCollectionItem::StaticClass() {
-    static const TClassInfo info("TCollectionItem", &TPersistent::StaticClass());
-    return info;
-}
-
-int TCollectionItem::Index() const {
-    return collection_->IndexOf(this);
-}
-
-void TCollectionItem::SetIndex(int index) {
-    collection_->Move(Index(), index);
-}
-
-void TCollectionItem::Changed(bool allItems) {
-    collection_->Changed(allItems ? nullptr : this);
-}
-
-const TClassInfo& TCollection::StaticClass() {
-    static const TClassInfo info("TCollection", &TPersistent::StaticClass());
-    return info;
-}
-
-TCollection::~TCollection() = default;
-
-TCollectionItem* TCollection::Items(int index) const {
-    if (index < 0 || index >= Count())
-        throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
-    return items_[index].get();
-}
-
-TCollectionItem* TCollection::Add() {
-    return Insert(Count());
-}
-
-TCollectionItem* TCollection::Insert(int index) {
-    if (index < 0 || index > Count())
-        throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
-    std::unique_ptr<TCollectionItem> item = NewItem();
-    item->id_ = nextId_++;
-    TCollectionItem* inserted = item.get();
-    items_.insert(items_.begin() + index, std::move(item));
-    Changed(nullptr);
-    return inserted;
-}
-
-void TCollection::Delete(int index) {
-    Items(index);
-    items_.erase(items_.begin() + index);
-    Changed(nullptr);
-}
-
-void TCollection::Clear() {
-    if (items_.empty()) return;
-    items_.clear();
-    Changed(nullptr);
-}
-
-TCollectionItem* TCollection::FindItemID(int id) const {
-    for (const auto& item : items_) {
-        if (item->id_ == id) return item.get();
-    }
-    return nullptr;
-}
-
-void TCollection::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0) Update(nullptr);
-}
-
-void TCollection::Changed(TCollectionItem* item) {
-    if (!Updating()) Update(item);
-}
-
-void TCollection::Move(int currentIndex, int newIndex) {
-    Items(currentIndex);
-    newIndex = std::clamp(newIndex, 0, Count() - 1);
-    if (newIndex == currentIndex) return;
-    std::unique_ptr<TCollectionItem> item = std::move(items_[currentIndex]);
-    items_.erase(items_.begin() + currentIndex);
-    items_.insert(items_.begin() + newIndex, std::move(item));
-    Changed(nullptr);
-}
-
-int TCollection::IndexOf(const TCollectionItem* item) const {
-    for (int i = 0; i < Count(); ++i) {
-        if (items_[i].get() == item) return i;
-    }
-    return -1;
-}
-
-void TCollection::Assign(const TPersistent* source) {
-    const auto* other = dynamic_cast<const TCollection*>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    if (other == this) return;
-    BeginUpdate();
-    struct End {
-        TCollection& collection;
-        ~End() { collection.EndUpdate(); }
-    } end{*this};
-    Clear();
-    for (int i = 0; i < other->Count(); ++i) Add()->Assign(other->Items(i));
 }
 
 // ---- TCustomTabControl -------------------------------------------------------------------------
@@ -683,7 +565,7 @@ bool TTabControl::ChangeToTab(int tabIndex) {
 
 const TClassInfo& TTabSet::StaticClass() {
     static const TClassInfo info = TClassInfo::Define<TTabSet>(
-        "TTabSet", &TWinControl::StaticClass(), [](TPropertyTable<TTabSet>& p) {
+        "TTabSet", &TCustomControl::StaticClass(), [](TPropertyTable<TTabSet>& p) {
             p.Property("TabIndex", &TTabSet::TabIndex, &TTabSet::SetTabIndex);
             p.Property("Tabs", &TTabSet::Tabs, &TTabSet::SetTabs);
             p.Property("OnChange", &TTabSet::OnChange);
@@ -691,7 +573,7 @@ const TClassInfo& TTabSet::StaticClass() {
     return info;
 }
 
-TTabSet::TTabSet(TComponent* owner) : TWinControl(owner), tabs_(std::make_unique<TListControlItems>()) {
+TTabSet::TTabSet(TComponent* owner) : TCustomControl(owner), tabs_(std::make_unique<TListControlItems>()) {
     tabs_->SetControlNotify([this] { TabsChanged(); });
     SetColor(clBtnFace);
     SetBounds(0, 0, 185, 21);
@@ -743,7 +625,7 @@ void TTabSet::UserSelectTab(int index) {
 }
 
 void TTabSet::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TWinControl::MouseDown(button, shift, x, y);
+    TCustomControl::MouseDown(button, shift, x, y);
     if (button == mbLeft) UserSelectTab(ItemAtPos({x, y}));
 }
 
@@ -819,11 +701,7 @@ const TClassInfo& TListColumns::StaticClass() {
     return info;
 }
 
-TListColumns::TListColumns(TCustomListView& listView) : TCollection(&listView), listView_(listView) {}
-
-std::unique_ptr<TCollectionItem> TListColumns::NewItem() {
-    return std::make_unique<TListColumn>(*this);
-}
+TListColumns::TListColumns(TCustomListView& listView) : TCollectionOf(&listView), listView_(listView) {}
 
 void TListColumns::Update(TCollectionItem*) {
     listView_.Invalidate();
@@ -1950,7 +1828,7 @@ const TClassInfo& TTreeView::StaticClass() {
 
 const TClassInfo& TToolButton::StaticClass() {
     static const TClassInfo info = TClassInfo::Define<TToolButton>(
-        "TToolButton", &TControl::StaticClass(), [](TPropertyTable<TToolButton>& p) {
+        "TToolButton", &TGraphicControl::StaticClass(), [](TPropertyTable<TToolButton>& p) {
             p.Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp);
             p.Property("Caption", &TToolButton::Caption, &TToolButton::SetCaption);
             p.Property("Down", &TToolButton::Down, &TToolButton::SetDown);
@@ -1965,7 +1843,7 @@ const TClassInfo& TToolButton::StaticClass() {
     return info;
 }
 
-TToolButton::TToolButton(TComponent* owner) : TControl(owner) {
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) {
     SetColor(clBtnFace);
     SetParentColor(true);
     SetBounds(0, 0, 23, 22);
@@ -2038,27 +1916,27 @@ void TToolButton::Click() {
         dropdownMenu_->SetPopupComponent(this);
         dropdownMenu_->Popup(below.X, below.Y);
     }
-    TControl::Click();
+    TGraphicControl::Click();
 }
 
 void TToolButton::ParentChanged() {
-    TControl::ParentChanged();
+    TGraphicControl::ParentChanged();
     if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
 }
 
 void TToolButton::VisibleChanged() {
-    TControl::VisibleChanged();
+    TGraphicControl::VisibleChanged();
     if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
 }
 
 void TToolButton::TextChanged() {
-    TControl::TextChanged();
+    TGraphicControl::TextChanged();
     Invalidate();
 }
 
 void TToolButton::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component == dropdownMenu_) dropdownMenu_ = nullptr;
-    TControl::Notification(component, operation);
+    TGraphicControl::Notification(component, operation);
 }
 
 void TToolButton::Paint(TCanvas& canvas) {
@@ -2149,7 +2027,7 @@ void TToolBar::SetIndent(int indent) {
 
 void TToolBar::ArrangeButtons() {
     if (arranging_ || Destroying()) return;
-    FlagGuard guard(arranging_);
+    const TScopedValue arranging(arranging_, true);
     int left = indent_;
     int top = 0;
     for (int i = 0; i < ButtonCount(); ++i) {
@@ -2241,11 +2119,7 @@ const TClassInfo& TStatusPanels::StaticClass() {
     return info;
 }
 
-TStatusPanels::TStatusPanels(TStatusBar& statusBar) : TCollection(&statusBar), statusBar_(statusBar) {}
-
-std::unique_ptr<TCollectionItem> TStatusPanels::NewItem() {
-    return std::make_unique<TStatusPanel>(*this);
-}
+TStatusPanels::TStatusPanels(TStatusBar& statusBar) : TCollectionOf(&statusBar), statusBar_(statusBar) {}
 
 void TStatusPanels::Update(TCollectionItem*) {
     statusBar_.Invalidate();

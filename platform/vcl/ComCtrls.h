@@ -1,5 +1,5 @@
 #pragma once
-// The common controls: collections, the page control with tab sheets, the
+// The common controls: the page control with tab sheets, the
 // tab control and tab set, the list view, the tree view, the tool bar with
 // tool buttons and the status bar with panels.
 
@@ -13,79 +13,6 @@
 #include <vector>
 
 namespace vcl {
-
-// ---- Collections ------------------------------------------------------------------------
-
-class TCollection;
-
-// An item of a collection (a list column, a status panel). Its published
-// properties are reached by name like a component's.
-class TCollectionItem : public TPersistent {
-public:
-    explicit TCollectionItem(TCollection& collection) : collection_(&collection) {}
-
-    static const TClassInfo& StaticClass();
-    const TClassInfo& ClassType() const override { return StaticClass(); }
-
-    TCollection* Collection() const { return collection_; }
-    // The position in the collection; setting it moves the item.
-    int Index() const;
-    void SetIndex(int index);
-    // A number unique within the collection, kept when the item moves.
-    int ID() const { return id_; }
-
-protected:
-    // Tells the collection that this item (or, with allItems, every item) changed.
-    void Changed(bool allItems);
-
-private:
-    friend class TCollection;
-    TCollection* collection_;
-    int id_ = 0;
-};
-
-// An ordered list of items of one class, owned by the collection. Changes
-// are announced through Update (once per BeginUpdate / EndUpdate).
-class TCollection : public TPersistent {
-public:
-    ~TCollection() override;
-
-    static const TClassInfo& StaticClass();
-    const TClassInfo& ClassType() const override { return StaticClass(); }
-
-    int Count() const { return static_cast<int>(items_.size()); }
-    TCollectionItem* Items(int index) const;
-    TCollectionItem* Add();
-    TCollectionItem* Insert(int index);
-    void Delete(int index);
-    void Clear();
-    TCollectionItem* FindItemID(int id) const;
-    void BeginUpdate() { ++updateCount_; }
-    void EndUpdate();
-    bool Updating() const { return updateCount_ > 0; }
-    // The object the collection belongs to.
-    TPersistent* Owner() const { return owner_; }
-    // Copies the items of another collection (item by item, with Assign).
-    void Assign(const TPersistent* source) override;
-
-protected:
-    explicit TCollection(TPersistent* owner) : owner_(owner) {}
-    // A new item of the collection's class.
-    virtual std::unique_ptr<TCollectionItem> NewItem() = 0;
-    // An item (nullptr: the collection as a whole) changed.
-    virtual void Update(TCollectionItem* item) {}
-    void Changed(TCollectionItem* item);
-
-private:
-    friend class TCollectionItem;
-    void Move(int currentIndex, int newIndex);
-    int IndexOf(const TCollectionItem* item) const;
-
-    TPersistent* owner_;
-    std::vector<std::unique_ptr<TCollectionItem>> items_;
-    int nextId_ = 0;
-    int updateCount_ = 0;
-};
 
 // ---- Tab controls -------------------------------------------------------------------------
 
@@ -303,7 +230,7 @@ using TTabChangeEvent = TEvent<TObject*, int, bool&>;
 // A row of tabs at the bottom of a form. A user's change of tab (a click,
 // SelectNext) asks OnChange with the new tab, which may refuse, and then
 // raises OnClick.
-class TTabSet : public TWinControl {
+class TTabSet : public TCustomControl {
 public:
     explicit TTabSet(TComponent* owner);
     ~TTabSet() override;
@@ -388,19 +315,16 @@ private:
     int imageIndex_ = -1;
 };
 
-class TListColumns : public TCollection {
+class TListColumns : public TCollectionOf<TListColumn> {
 public:
     explicit TListColumns(TCustomListView& listView);
 
     static const TClassInfo& StaticClass();
     const TClassInfo& ClassType() const override { return StaticClass(); }
 
-    TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
-    TListColumn* Items(int index) const { return static_cast<TListColumn*>(TCollection::Items(index)); }
     TCustomListView& ListView() const { return listView_; }
 
 protected:
-    std::unique_ptr<TCollectionItem> NewItem() override;
     void Update(TCollectionItem* item) override;
 
 private:
@@ -886,7 +810,7 @@ class TToolBar;
 // a run of adjacent Grouped check buttons only one is down; AllowAllUp lets
 // it come up); a click on a tbsDropDown button pops up DropdownMenu under it.
 // Then OnClick follows. Separators and dividers do not click.
-class TToolButton : public TControl {
+class TToolButton : public TGraphicControl {
 public:
     explicit TToolButton(TComponent* owner);
 
@@ -1023,18 +947,14 @@ private:
     TStatusPanelStyle style_ = psText;
 };
 
-class TStatusPanels : public TCollection {
+class TStatusPanels : public TCollectionOf<TStatusPanel> {
 public:
     explicit TStatusPanels(TStatusBar& statusBar);
 
     static const TClassInfo& StaticClass();
     const TClassInfo& ClassType() const override { return StaticClass(); }
 
-    TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
-    TStatusPanel* Items(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
-
 protected:
-    std::unique_ptr<TCollectionItem> NewItem() override;
     void Update(TCollectionItem* item) override;
 
 private:

@@ -377,7 +377,10 @@ void TControl::PaintTo(TCanvas& canvas, int x, int y) {
     canvas.Font().Assign(&font_);
     canvas.Brush().SetColor(color_);
     canvas.Brush().SetStyle(bsSolid);
-    Paint(canvas);
+    {
+        const TScopedValue painting(paintCanvas_, &canvas);
+        Paint(canvas);
+    }
     if (auto* self = dynamic_cast<TWinControl*>(this)) {
         for (TControl* child : self->controls_) {
             if (child->visible_) child->PaintTo(canvas, child->left_, child->top_);
@@ -551,11 +554,7 @@ void TWinControl::SelectFirst() {
 
 void TWinControl::AlignControls() {
     if (aligning_) return;
-    aligning_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{aligning_};
+    const TScopedValue aligning(aligning_, true);
     TRect rect = ClientRect();
     AdjustClientRect(rect);
     for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
@@ -714,6 +713,26 @@ void TWinControl::VisibleChanged() {
         if (TCustomForm* form = GetParentForm(this); form && form != this) form->DefocusControl(this, false);
     }
     TControl::VisibleChanged();
+}
+
+// ---- Self-drawn controls ------------------------------------------------------------------
+
+TCanvas* TControlCanvas::Get() {
+    if (control_.paintCanvas_) return control_.paintCanvas_;
+    if (!measuring_) measuring_ = std::make_unique<TBitmap>(1, 1);
+    TCanvas& canvas = measuring_->Canvas();
+    canvas.Font().Assign(control_.Font());
+    return &canvas;
+}
+
+const TClassInfo& TGraphicControl::StaticClass() {
+    static const TClassInfo info("TGraphicControl", &TControl::StaticClass());
+    return info;
+}
+
+const TClassInfo& TCustomControl::StaticClass() {
+    static const TClassInfo info("TCustomControl", &TWinControl::StaticClass());
+    return info;
 }
 
 }  // namespace vcl

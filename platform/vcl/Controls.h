@@ -13,6 +13,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,6 @@ namespace vcl {
 class TControl;
 class TWinControl;
 class TCustomForm;
-
-class EInvalidOperation : public rtl::Exception {
-public:
-    using Exception::Exception;
-};
 
 // ---- Messages ---------------------------------------------------------------------
 
@@ -313,10 +309,13 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TControlCanvas;
     void FontChangedHandler(TObject* sender);
     void Detach();
 
     TWinControl* parent_ = nullptr;
+    // The canvas the control paints on while PaintTo runs.
+    TCanvas* paintCanvas_ = nullptr;
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;
@@ -447,6 +446,50 @@ private:
     bool tabStop_ = false;
     int pendingTabOrder_ = -1;
     bool aligning_ = false;
+};
+
+// ---- Self-drawn controls ----------------------------------------------------------------
+
+// The canvas a self-drawn control reaches as Canvas(): while the control
+// paints, the canvas it paints on (the one Paint gets); at other times a
+// canvas of its own in the control's font, for measuring text.
+class TControlCanvas {
+public:
+    explicit TControlCanvas(const TControl& control) : control_(control) {}
+    TCanvas* Get();
+
+private:
+    const TControl& control_;
+    std::unique_ptr<TBitmap> measuring_;
+};
+
+// A control without a window of its own, drawn on its parent (labels, speed
+// and tool buttons, splitters). It never has the focus.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner) : TControl(owner), canvas_(*this) {}
+
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+
+    TCanvas* Canvas() { return canvas_.Get(); }
+
+private:
+    TControlCanvas canvas_;
+};
+
+// A windowed control that draws itself (panels, group boxes, grids, tab sets).
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(*this) {}
+
+    static const TClassInfo& StaticClass();
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+
+    TCanvas* Canvas() { return canvas_.Get(); }
+
+private:
+    TControlCanvas canvas_;
 };
 
 // The form the control lies on (the top of its parent chain, when that is a form), or nullptr.

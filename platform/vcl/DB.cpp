@@ -884,11 +884,7 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
     if (updating_) return;
-    updating_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{updating_};
+    const TScopedValue updating(updating_, true);
     UpdateData();
 }
 

@@ -33,11 +33,7 @@ void TDBEdit::Notification(TComponent* component, TOperation operation) {
 
 void TDBEdit::DataChange() {
     const TField* field = link_.Field();
-    loading_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{loading_};
+    const TScopedValue loading(loading_, true);
     if (!field) {
         SetEditMask("");
         SetTextBuf("");

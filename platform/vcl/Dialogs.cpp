@@ -36,16 +36,6 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int ButtonGap = 8;
 
-// The caption as shown: "&" marks the accelerator and "&&" stands for "&".
-std::string StripAccelerator(std::string_view caption) {
-    std::string shown;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-        shown += caption[i];
-    }
-    return shown;
-}
-
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -94,69 +84,21 @@ const TTypeInfo& TTypeInfoOf<TMsgDlgButtons>::Get() {
 // ---- TMessageButton --------------------------------------------------------------------
 
 const TClassInfo& TMessageButton::StaticClass() {
-    static const TClassInfo info = TClassInfo::Define<TMessageButton>(
-        "TMessageButton", &TWinControl::StaticClass(), [](TPropertyTable<TMessageButton>& p) {
-            p.Property("Caption", &TMessageButton::Caption, &TMessageButton::SetCaption);
-            p.Property("Cancel", &TMessageButton::Cancel, &TMessageButton::SetCancel);
-            p.Property("Default", &TMessageButton::Default, &TMessageButton::SetDefault);
-            p.Property("ModalResult", &TMessageButton::ModalResult, &TMessageButton::SetModalResult);
-        });
+    static const TClassInfo info("TMessageButton", &TButton::StaticClass());
     return info;
-}
-
-TMessageButton::TMessageButton(TComponent* owner) : TWinControl(owner) {
-    SetTabStop(true);
-    SetColor(clBtnFace);
-    SetBounds(0, 0, ButtonWidth, ButtonHeight);
-}
-
-void TMessageButton::Click() {
-    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
-    TWinControl::Click();
-}
-
-bool TMessageButton::DialogKey(WORD key, TShiftState shift) {
-    if (key == VK_ESCAPE && cancel_) {
-        Click();
-        return true;
-    }
-    if (key != VK_RETURN) return false;
-    const TCustomForm* form = GetParentForm(this);
-    const bool buttonFocused = form && dynamic_cast<const TMessageButton*>(form->ActiveControl());
-    if (Focused() || (default_ && !buttonFocused)) {
-        Click();
-        return true;
-    }
-    return false;
-}
-
-void TMessageButton::KeyPress(char32_t& key) {
-    TWinControl::KeyPress(key);
-    if (key != U' ') return;
-    key = 0;
-    Click();
-}
-
-void TMessageButton::Paint(TCanvas& canvas) {
-    const TRect rect = ClientRect();
-    canvas.FillRect(rect);
-    canvas.Brush().SetColor(default_ ? clBlack : clBtnShadow);
-    canvas.FrameRect(rect);
-    canvas.Brush().SetStyle(bsClear);
-    canvas.DrawText(rect, StripAccelerator(Caption()), {tfCenter, tfVerticalCenter, tfSingleLine});
 }
 
 // ---- TMessageText ----------------------------------------------------------------------
 
 const TClassInfo& TMessageText::StaticClass() {
     static const TClassInfo info = TClassInfo::Define<TMessageText>(
-        "TMessageText", &TControl::StaticClass(), [](TPropertyTable<TMessageText>& p) {
+        "TMessageText", &TGraphicControl::StaticClass(), [](TPropertyTable<TMessageText>& p) {
             p.Property("Caption", &TMessageText::Caption, &TMessageText::SetCaption);
         });
     return info;
 }
 
-TMessageText::TMessageText(TComponent* owner) : TControl(owner) {
+TMessageText::TMessageText(TComponent* owner) : TGraphicControl(owner) {
     SetParentColor(true);
 }
 

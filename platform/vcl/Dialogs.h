@@ -6,7 +6,7 @@
 // "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help") and the
 // message is the component "Message".
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <string>
 
@@ -26,38 +26,19 @@ inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
-// A push button of a message dialog. A click sets the dialog's modal result;
+// A push button of a message dialog: a click sets the dialog's modal result;
 // Enter clicks the focused button, or the default button when no button has
 // the focus; Esc clicks the cancel button.
-class TMessageButton : public TWinControl {
+class TMessageButton : public TButton {
 public:
-    explicit TMessageButton(TComponent* owner);
+    using TButton::TButton;
 
     static const TClassInfo& StaticClass();
     const TClassInfo& ClassType() const override { return StaticClass(); }
-
-    TModalResult ModalResult() const { return modalResult_; }
-    void SetModalResult(TModalResult result) { modalResult_ = result; }
-    bool Default() const { return default_; }
-    void SetDefault(bool isDefault) { default_ = isDefault; }
-    bool Cancel() const { return cancel_; }
-    void SetCancel(bool isCancel) { cancel_ = isCancel; }
-
-    void Click() override;
-    bool DialogKey(WORD key, TShiftState shift) override;
-
-protected:
-    void KeyPress(char32_t& key) override;
-    void Paint(TCanvas& canvas) override;
-
-private:
-    TModalResult modalResult_ = mrNone;
-    bool default_ = false;
-    bool cancel_ = false;
 };
 
 // The message of a message dialog (published Caption).
-class TMessageText : public TControl {
+class TMessageText : public TGraphicControl {
 public:
     explicit TMessageText(TComponent* owner);
 

@@ -19,11 +19,11 @@ const TTypeInfo& TTypeInfoOf<TResizeStyle>::Get() {
 // ---- TCustomPanel ---------------------------------------------------------------------------------
 
 const TClassInfo& TCustomPanel::StaticClass() {
-    static const TClassInfo info("TCustomPanel", &TWinControl::StaticClass());
+    static const TClassInfo info("TCustomPanel", &TCustomControl::StaticClass());
     return info;
 }
 
-TCustomPanel::TCustomPanel(TComponent* owner) : TWinControl(owner) {
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     SetColor(clBtnFace);
     SetBounds(0, 0, 185, 41);
 }
@@ -94,7 +94,7 @@ void TCustomPanel::Paint(TCanvas& canvas) {
     const std::string caption = StripHotkey(Caption());
     if (caption.empty()) return;
     canvas.Brush().SetStyle(bsClear);
-    canvas.Font().SetColor(Enabled() ? Font()->Color() : clGrayText);
+    canvas.Font().SetColor(TextColorOf(*this));
     TTextFormat format{tfVerticalCenter, tfSingleLine};
     if (alignment_ == taCenter) format.Include(tfCenter);
     if (alignment_ == taRightJustify) format.Include(tfRight);
@@ -119,7 +119,7 @@ const TClassInfo& TPanel::StaticClass() {
 
 const TClassInfo& TSplitter::StaticClass() {
     static const TClassInfo info = TClassInfo::Define<TSplitter>(
-        "TSplitter", &TControl::StaticClass(), [](TPropertyTable<TSplitter>& p) {
+        "TSplitter", &TGraphicControl::StaticClass(), [](TPropertyTable<TSplitter>& p) {
             p.Property("Beveled", &TSplitter::Beveled, &TSplitter::SetBeveled);
             p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize);
             p.Property("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle);
@@ -129,7 +129,7 @@ const TClassInfo& TSplitter::StaticClass() {
     return info;
 }
 
-TSplitter::TSplitter(TComponent* owner) : TControl(owner) {
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
     SetColor(clBtnFace);
     SetParentColor(true);
     SetCursor(crHSplit);
@@ -168,14 +168,14 @@ void TSplitter::MoveBy(int delta) {
 }
 
 void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TControl::MouseDown(button, shift, x, y);
+    TGraphicControl::MouseDown(button, shift, x, y);
     if (button != mbLeft) return;
     dragging_ = true;
     dragStart_ = {x, y};
 }
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    TControl::MouseUp(button, shift, x, y);
+    TGraphicControl::MouseUp(button, shift, x, y);
     if (!dragging_) return;
     dragging_ = false;
     const bool horizontal = Align() == alLeft || Align() == alRight;
@@ -213,11 +213,7 @@ TRadioButton* TCustomRadioGroup::Buttons(int index) const {
 void TCustomRadioGroup::SetItemIndex(int index) {
     index = std::clamp(index, -1, items_->Count() - 1);
     if (index == itemIndex_) return;
-    updating_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{updating_};
+    const TScopedValue updating(updating_, true);
     if (itemIndex_ >= 0 && itemIndex_ < ButtonCount()) buttons_[itemIndex_]->SetChecked(false);
     itemIndex_ = index;
     if (itemIndex_ >= 0 && itemIndex_ < ButtonCount()) buttons_[itemIndex_]->SetChecked(true);
@@ -233,11 +229,7 @@ void TCustomRadioGroup::SetColumns(int columns) {
 
 void TCustomRadioGroup::ItemsChanged() {
     if (itemIndex_ >= items_->Count()) itemIndex_ = items_->Count() - 1;
-    updating_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{updating_};
+    const TScopedValue updating(updating_, true);
     while (ButtonCount() > items_->Count()) buttons_.back()->Free();
     while (ButtonCount() < items_->Count()) {
         auto* button = new TRadioButton(this);

@@ -13,7 +13,7 @@ template <> const TTypeInfo& TTypeInfoOf<TResizeStyle>::Get();
 
 // A container with an outer and an inner bevel, a border and a caption.
 // Aligned children stay inside the border and the bevels.
-class TCustomPanel : public TWinControl {
+class TCustomPanel : public TCustomControl {
 public:
     explicit TCustomPanel(TComponent* owner);
 
@@ -62,7 +62,7 @@ using TCanResizeEvent = TEvent<TObject*, int&, bool&>;
 // (a left button pressed on it and released elsewhere) resizes the control
 // it is aligned against, never below MinSize; OnCanResize may change the new
 // size or refuse it; OnMoved follows every resize.
-class TSplitter : public TControl {
+class TSplitter : public TGraphicControl {
 public:
     explicit TSplitter(TComponent* owner);
 

@@ -266,12 +266,7 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
     activeControl_ = control;
     // A change to the control the focus is already on its way to adds nothing.
     if (focusing_ == target) return;
-    struct Restore {
-        TWinControl*& focusing;
-        TWinControl* outer;
-        ~Restore() { focusing = outer; }
-    } restore{focusing_, focusing_};
-    focusing_ = target;
+    const TScopedValue focusing(focusing_, target);
     // A handler that moves the focus elsewhere ends this change.
     const unsigned change = ++focusCount_;
     if (!focused_) focused_ = this;

@@ -176,11 +176,11 @@ void TInplaceEdit::TextChanged() {
 // ---- TCustomGrid -------------------------------------------------------------------------------
 
 const TClassInfo& TCustomGrid::StaticClass() {
-    static const TClassInfo info("TCustomGrid", &TWinControl::StaticClass());
+    static const TClassInfo info("TCustomGrid", &TCustomControl::StaticClass());
     return info;
 }
 
-TCustomGrid::TCustomGrid(TComponent* owner) : TWinControl(owner), colWidths_(5, 64), rowHeights_(5, 24) {
+TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner), colWidths_(5, 64), rowHeights_(5, 24) {
     SetTabStop(true);
     SetBounds(0, 0, 320, 120);
 }
@@ -537,13 +537,13 @@ bool TCustomGrid::NavigationKey(WORD key, TShiftState shift) {
 }
 
 void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
+    TCustomControl::KeyDown(key, shift);
     if (key == 0 || NavigationKey(key, shift)) return;
     if (key == VK_F2) SetEditorMode(true);
 }
 
 void TCustomGrid::KeyPress(char32_t& key) {
-    TWinControl::KeyPress(key);
+    TCustomControl::KeyPress(key);
     if (key == 0 || !options_.Contains(goEditing)) return;
     const bool checkCell = CellEditStyle(col_, row_) == esCheckBox;
     if (key == U'\r') {
@@ -562,7 +562,7 @@ void TCustomGrid::KeyPress(char32_t& key) {
 }
 
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TWinControl::MouseDown(button, shift, x, y);
+    TCustomControl::MouseDown(button, shift, x, y);
     if (button != mbLeft) return;
     const TGridCoord cell = MouseToCell(x, y);
     if (cell.X < fixedCols_ || cell.Y < fixedRows_) return;
@@ -574,7 +574,7 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 }
 
 void TCustomGrid::DoEnter() {
-    TWinControl::DoEnter();
+    TCustomControl::DoEnter();
     if (options_.Contains(goAlwaysShowEditor)) ShowEditor();
 }
 
@@ -611,7 +611,7 @@ void TCustomGrid::Notification(TComponent* component, TOperation operation) {
         editor_ = nullptr;
         editorMode_ = false;
     }
-    TWinControl::Notification(component, operation);
+    TCustomControl::Notification(component, operation);
 }
 
 // ---- TDrawGrid ------------------------------------------------------------------------------------

@@ -114,7 +114,7 @@ private:
 // keys, Home and End (Ctrl: first and last row), Page Up and Page Down, Tab
 // and Shift+Tab (goTabs), and clicks. With goEditing, F2, Enter or a typed
 // character opens the in-place editor (goAlwaysShowEditor keeps it open).
-class TCustomGrid : public TWinControl {
+class TCustomGrid : public TCustomControl {
 public:
     explicit TCustomGrid(TComponent* owner);
 

@@ -72,10 +72,6 @@ std::vector<std::string> WrapLine(const TFont& font, const std::string& line, in
     return wrapped;
 }
 
-TColor TextColorOf(const TControl& control) {
-    return control.Enabled() ? control.Font()->Color() : clGrayText;
-}
-
 // A caption next to a box, as check boxes and radio buttons draw it.
 void PaintBoxCaption(TCanvas& canvas, const TControl& control, TAlignment alignment) {
     const TRect client = control.ClientRect();
@@ -150,6 +146,10 @@ std::string StripHotkey(std::string_view caption) {
         shown += caption[i];
     }
     return shown;
+}
+
+TColor TextColorOf(const TControl& control) {
+    return control.Enabled() ? control.Font()->Color() : clGrayText;
 }
 
 char32_t GetHotkey(std::string_view caption) {
@@ -250,11 +250,11 @@ void TEditBuffer::Rebuild() {
 // ---- TCustomLabel --------------------------------------------------------------------------
 
 const TClassInfo& TCustomLabel::StaticClass() {
-    static const TClassInfo info("TCustomLabel", &TControl::StaticClass());
+    static const TClassInfo info("TCustomLabel", &TGraphicControl::StaticClass());
     return info;
 }
 
-TCustomLabel::TCustomLabel(TComponent* owner) : TControl(owner) {
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
     SetColor(clBtnFace);
     SetParentColor(true);
     SetBounds(0, 0, 65, 17);
@@ -302,7 +302,7 @@ void TCustomLabel::SetFocusControl(TWinControl* control) {
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
-    TControl::Notification(component, operation);
+    TGraphicControl::Notification(component, operation);
 }
 
 std::string TCustomLabel::ShownCaption() const {
@@ -325,7 +325,7 @@ void TCustomLabel::TextChanged() {
 }
 
 void TCustomLabel::FontChanged() {
-    TControl::FontChanged();
+    TGraphicControl::FontChanged();
     AdjustBounds();
 }
 
@@ -1305,11 +1305,11 @@ const TClassInfo& TListBox::StaticClass() {
 // ---- TCustomGroupBox ----------------------------------------------------------------------------
 
 const TClassInfo& TCustomGroupBox::StaticClass() {
-    static const TClassInfo info("TCustomGroupBox", &TWinControl::StaticClass());
+    static const TClassInfo info("TCustomGroupBox", &TCustomControl::StaticClass());
     return info;
 }
 
-TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
     SetParentColor(true);
     SetBounds(0, 0, 185, 105);
 }

@@ -43,6 +43,8 @@ using TBorderStyle = TFormBorderStyle;
 
 // The caption as shown: "&" marks the next character as accelerator and "&&" stands for "&".
 std::string StripHotkey(std::string_view caption);
+// The colour a control's text is drawn in: its font's colour, grey while the control is disabled.
+TColor TextColorOf(const TControl& control);
 // The accelerator character of a caption, upper-cased for ASCII letters; 0 when none.
 char32_t GetHotkey(std::string_view caption);
 
@@ -98,7 +100,7 @@ private:
 // A caption drawn on its parent. With AutoSize the label takes the size of
 // its text; FocusControl is the control the label names (a weak link,
 // cleared when that control is freed).
-class TCustomLabel : public TControl {
+class TCustomLabel : public TGraphicControl {
 public:
     explicit TCustomLabel(TComponent* owner);
 
@@ -654,7 +656,7 @@ public:
 // ---- Group box ----------------------------------------------------------------------------
 
 // A frame with a caption around other controls; aligned children stay below the caption.
-class TCustomGroupBox : public TWinControl {
+class TCustomGroupBox : public TCustomControl {
 public:
     explicit TCustomGroupBox(TComponent* owner);
 

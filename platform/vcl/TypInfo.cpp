@@ -265,9 +265,11 @@ bool TryParseInteger(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-void RequireKind(const TPropInfo& prop, std::initializer_list<TTypeKind> kinds, const char* what) {
-    if (std::find(kinds.begin(), kinds.end(), prop.Kind()) == kinds.end())
-        throw EPropertyError("Property " + prop.Name() + " is not " + what);
+// The property of that name when it is of the kind; `what` names the kind in the error.
+const TPropInfo& RequirePropOfKind(const TObject& object, std::string_view name, TTypeKind kind, const char* what) {
+    const TPropInfo& prop = RequireProp(object, name);
+    if (prop.Kind() != kind) throw EPropertyError("Property " + prop.Name() + " is not " + what);
+    return prop;
 }
 
 // A number (or boolean) for an integer, enumeration or set property.
@@ -463,26 +465,19 @@ void SetFloatProp(TObject& object, std::string_view name, double value) {
 }
 
 std::string GetEnumProp(const TObject& object, std::string_view name) {
-    const TPropInfo& prop = RequireProp(object, name);
-    RequireKind(prop, {tkEnumeration}, "an enumeration");
-    return GetPropText(object, prop);
+    return GetPropText(object, RequirePropOfKind(object, name, tkEnumeration, "an enumeration"));
 }
 
 void SetEnumProp(TObject& object, std::string_view name, std::string_view elementName) {
-    const TPropInfo& prop = RequireProp(object, name);
-    RequireKind(prop, {tkEnumeration}, "an enumeration");
-    SetPropText(object, prop, elementName);
+    SetPropText(object, RequirePropOfKind(object, name, tkEnumeration, "an enumeration"), elementName);
 }
 
 std::string GetSetProp(const TObject& object, std::string_view name) {
-    const TPropInfo& prop = RequireProp(object, name);
-    RequireKind(prop, {tkSet}, "a set");
-    return GetPropText(object, prop);
+    return GetPropText(object, RequirePropOfKind(object, name, tkSet, "a set"));
 }
 
 void SetSetProp(TObject& object, std::string_view name, std::string_view text) {
-    const TPropInfo& prop = RequireProp(object, name);
-    RequireKind(prop, {tkSet}, "a set");
+    const TPropInfo& prop = RequirePropOfKind(object, name, tkSet, "a set");
     prop.SetOrd(object, StringToSet(prop.PropType(), text));
 }
 

@@ -1,4 +1,5 @@
-// Components (ownership, names, free notification, weak links) and string lists.
+// Components (ownership, names, free notification, weak links), collections
+// and string lists.
 
 #include "VclTestSupport.h"
 
@@ -221,6 +222,67 @@ TEST_F(WeakLinkTest, ParentFontShowHintAndColourFollowTheParent) {
 }
 
 // ---- String lists ------------------------------------------------------------------------
+
+// ---- Collections -----------------------------------------------------------------
+
+class TEntry : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    static const TClassInfo& StaticClass() {
+        static const TClassInfo info = TClassInfo::Define<TEntry>(
+            "TEntry", &TCollectionItem::StaticClass(),
+            [](TPropertyTable<TEntry>& p) { p.Property("Caption", &TEntry::caption); });
+        return info;
+    }
+    const TClassInfo& ClassType() const override { return StaticClass(); }
+
+    void Assign(const TPersistent* source) override {
+        const auto* entry = dynamic_cast<const TEntry*>(source);
+        if (!entry) {
+            TCollectionItem::Assign(source);
+            return;
+        }
+        caption = entry->caption;
+        Changed(false);
+    }
+
+    std::string caption;
+};
+
+// Records every announcement, as a control repaints on them.
+class TEntries : public TCollectionOf<TEntry> {
+public:
+    TEntries() : TCollectionOf(nullptr) {}
+    std::vector<const TCollectionItem*> updates;
+
+protected:
+    void Update(TCollectionItem* item) override { updates.push_back(item); }
+};
+
+TEST(CollectionTest, ItemsKeepTheirIdWhenMovedAndChangesAreAnnounced) {
+    TEntries entries;
+    for (const char* caption : {"a", "b", "c"}) entries.Add()->caption = caption;
+    TEntry* c = entries.Items(2);
+    c->SetIndex(0);
+    EXPECT_EQ(entries.Items(0), c);
+    EXPECT_EQ(c->Index(), 0);
+    EXPECT_EQ(entries.FindItemID(2), c);
+    EXPECT_EQ(entries.Insert(1)->ID(), 3);
+    EXPECT_THROW(entries.Items(4), EInvalidOperation);
+    EXPECT_THROW(entries.Insert(6), EInvalidOperation);
+    EXPECT_EQ(entries.updates.size(), 5u) << "three adds, a move, an insert";
+
+    SetPropText(*entries.Items(1), "Caption", "renamed");
+    EXPECT_EQ(entries.Items(1)->caption, "renamed");
+
+    TEntries copy;
+    copy.Add()->caption = "gone";
+    copy.updates.clear();
+    copy.Assign(&entries);
+    EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.Items(1)->caption, "renamed");
+    EXPECT_THAT(copy.updates, ElementsAre(nullptr)) << "one announcement for the whole copy";
+}
 
 TEST(StringListTest, NameValuePairsAreFoundWithoutRegardToCase) {
     TStringList list;
