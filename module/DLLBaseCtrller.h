@@ -48,14 +48,17 @@ public:
     virtual int GetInformation(rtl::Variant& information) = 0;                                  // 9
     virtual bool IsEmpty() = 0;                                                                 // 10
 
-    // Slots 11 to 17: notifications to the shell.
-    virtual void NotifyCreated();                                                               // 11
-    virtual void NotifyShown(vcl::TObject* sender);                                             // 12
-    virtual void NotifyHidden(vcl::TObject* sender);                                            // 13
-    virtual void NotifyDestroyed(vcl::TObject* sender);                                         // 14
-    virtual void NotifyClosed();                                                                // 15
-    virtual void Notify(int code);                                                              // 16
-    virtual void Reserved();                                                                    // 17
+    // Slots 11 to 17: notifications to the shell. Defined here, with the
+    // contract, so that the shell and every module share one definition.
+    virtual void NotifyCreated() { Notify(NOTIFY_CREATED); }                                    // 11
+    virtual void NotifyShown(vcl::TObject*) { Notify(NOTIFY_SHOWN); }                           // 12
+    virtual void NotifyHidden(vcl::TObject*) { Notify(NOTIFY_HIDDEN); }                         // 13
+    virtual void NotifyDestroyed(vcl::TObject*) { Notify(NOTIFY_DESTROYED); }                   // 14
+    virtual void NotifyClosed() { Notify(NOTIFY_CLOSED); }                                      // 15
+    virtual void Notify(int code) {                                                             // 16
+        if (OnNotify) OnNotify(code, this);
+    }
+    virtual void Reserved() {}                                                                  // 17
 
     // After the slots, so that it does not take a slot of the table.
     virtual ~TDLLBaseController() = default;
