@@ -10,6 +10,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UIDriver.h"
 
+#include "tests/platform/os/OsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -132,23 +134,7 @@ inline rtl::Variant ProgramMasterRow(const std::string& name, const std::string&
 
 // ---- The installation --------------------------------------------------------------------------
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ostest::ScopedEnv;
 
 // Every test gets an installation of its own, a 936 workstation, an empty
 // dialog record and no forms left behind.

@@ -9,6 +9,8 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 
+#include "tests/platform/os/OsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,24 +26,7 @@
 
 namespace supporttest {
 
-// Sets an environment variable and restores its old state.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ostest::ScopedEnv;
 
 // The bytes of a file ("" when it is missing).
 inline std::string ReadFile(const std::string& path) {
