@@ -170,6 +170,14 @@ public:
                                       const std::vector<std::string>& arguments, vcl::TMsgDlgButtons buttons);
     vcl::TModalResult MessageBox(const std::string& text, vcl::TMsgDlgType kind, vcl::TMsgDlgButtons buttons);
 
+    // ---- Dates and option controls --------------------------------------------------------------
+    // (date and year-month formats, date checks, control registrations, required controls, request)
+
+    // ---- Condition schemes ------------------------------------------------------------------------
+    // (scheme list, saving, opening, renaming and deleting schemes on the application server)
+
+    // ---- Keyboard, help, lookups and in-process run ----------------------------------------------
+
     // ---- Event handlers of the form resource --------------------------------------------------
     void FormCreate(vcl::TObject* sender);
     void FormShow(vcl::TObject* sender);
@@ -193,6 +201,12 @@ protected:
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
+    // ---- Dates and option controls (private) ----
+
+    // ---- Condition schemes (private) ----
+
+    // ---- Keyboard, help, lookups and in-process run (private) ----
+
     void BuildConditionPane();
     void BuildOptionPages();
     void BuildButtonPanel();
