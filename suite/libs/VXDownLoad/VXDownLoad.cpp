@@ -1,0 +1,319 @@
+#include "suite/libs/VXDownLoad/VXDownLoad.h"
+
+#include "platform/os/DynLib.h"
+#include "platform/os/Path.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Zip archives keep modification times to two seconds.
+constexpr double kStampTolerance = 2.0 / rtl::SecsPerDay;
+// Suffix of the file an entry is written to before it replaces its target.
+constexpr std::string_view kPartSuffix = ".vxpart";
+
+// A failure whose text goes into the caller's message buffer.
+class TDownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void SetMessage(char* buffer, std::string_view text) {
+    if (!buffer) return;
+    const std::size_t length = std::min<std::size_t>(text.size(), kDownloadMessageSize - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+// Runs the body; an exception becomes the message and the answer 0.
+template <typename Body>
+int Guarded(char* message, Body&& body) {
+    SetMessage(message, "");
+    try {
+        body();
+        return 1;
+    } catch (const std::exception& error) {
+        SetMessage(message, error.what());
+    } catch (...) {
+        SetMessage(message, "unknown failure");
+    }
+    return 0;
+}
+
+// ---- Names ---------------------------------------------------------------------------
+
+// The entry of the folder whose name matches without regard to case (the
+// exact name first; among several variants the first in byte order).
+std::optional<fs::path> FindEntryNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(folder / name, error)) return folder / name;
+    std::optional<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string candidate = entry.path().filename().string();
+        if (rtl::SameText(candidate, name) && (!found || candidate < *found)) found = candidate;
+    }
+    if (!found) return std::nullopt;
+    return folder / *found;
+}
+
+// The existing file a name stands for when every folder and the file itself
+// are matched without regard to case, as on the server's file share.
+std::optional<fs::path> ResolveNoCase(const std::string& name) {
+    const fs::path path(os::NativePath(name));
+    fs::path resolved = path.has_root_path() ? path.root_path() : fs::path(".");
+    for (const fs::path& part : path.relative_path()) {
+        const std::string component = part.string();
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            resolved /= component;
+            continue;
+        }
+        std::optional<fs::path> next = FindEntryNoCase(resolved, component);
+        if (!next) return std::nullopt;
+        resolved = *next;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(resolved, error)) return std::nullopt;
+    return resolved;
+}
+
+// The local file a name stands for: the file itself, or the shared library a
+// library name finds; none when neither exists.
+std::optional<fs::path> LocalFile(const std::string& name) {
+    if (os::FileExists(name)) return fs::path(os::NativePath(name));
+    const std::string library = os::FindLibraryFile(name);
+    if (library.empty()) return std::nullopt;
+    return fs::path(library);
+}
+
+// ---- Times ---------------------------------------------------------------------------
+
+// A stamp "yyyy-mm-dd hh:nn:ss" as a local date and time.
+std::optional<rtl::TDateTime> ParseStamp(const std::string& stamp) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
+    const std::string text = rtl::Trim(stamp);
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
+                    &consumed) != 6 ||
+        consumed != static_cast<int>(text.size()))
+        return std::nullopt;
+    rtl::TDateTime result;
+    if (!rtl::TryEncodeDateTime(year, month, day, hour, minute, second, 0, result)) return std::nullopt;
+    return result;
+}
+
+rtl::TDateTime ModificationTime(const fs::path& file) {
+    const auto written = fs::last_write_time(file);
+    return rtl::LocalDateTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(written)));
+}
+
+void SetModificationTime(const fs::path& file, std::time_t time) {
+    const auto instant = std::chrono::system_clock::from_time_t(time);
+    std::error_code ignored;  // the contents count; a time that cannot be set only costs a later refresh
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(instant), ignored);
+}
+
+// ---- Copying -------------------------------------------------------------------------
+
+// Copies the source over the target through a file beside it, so that a copy
+// that breaks off leaves the target as it was.
+std::uintmax_t CopyWhole(const fs::path& source, const fs::path& target) {
+    const fs::path part = target.string() + std::string(kPartSuffix);
+    std::error_code error;
+    fs::copy_file(source, part, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(part, target, error);
+    if (error) {
+        fs::remove(part);
+        throw TDownloadError("Cannot copy " + source.string() + " to " + target.string() + ": " + error.message());
+    }
+    return fs::file_size(target);
+}
+
+// ---- Archives ------------------------------------------------------------------------
+
+struct TArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
+
+struct TEntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+using TEntryFile = std::unique_ptr<zip_file_t, TEntryCloser>;
+
+TArchive OpenArchive(const std::string& name) {
+    int code = 0;
+    TArchive archive(zip_open(os::NativePath(name).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw TDownloadError("Cannot open archive " + name + ": " + reason);
+    }
+    return archive;
+}
+
+// One entry of an archive and where it goes below the target folder.
+struct TEntry {
+    zip_uint64_t index = 0;
+    fs::path relative;
+    bool folder = false;
+    zip_uint64_t size = 0;
+    std::time_t time = 0;
+};
+
+// The entry's name as a path inside the target folder; none when it would
+// leave it (absolute, a drive or share, a ".." step) or names nothing.
+// Archives made on either system separate folders with "/" or "\".
+std::optional<fs::path> SafeRelativePath(std::string_view name) {
+    if (name.empty() || os::IsPathSeparator(name.front())) return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+    fs::path relative;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !os::IsPathSeparator(name[end])) ++end;
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") relative /= std::string(part);
+        start = end + 1;
+    }
+    if (relative.empty()) return std::nullopt;
+    return relative;
+}
+
+std::vector<TEntry> ListEntries(zip_t* archive) {
+    std::vector<TEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            throw TDownloadError(std::string("Cannot read the archive's entries: ") + zip_strerror(archive));
+        const std::string_view name(stat.name);
+        const std::optional<fs::path> relative = SafeRelativePath(name);
+        if (!relative) throw TDownloadError("Refused archive entry outside the target folder: " + std::string(name));
+        TEntry entry;
+        entry.index = static_cast<zip_uint64_t>(i);
+        entry.relative = *relative;
+        entry.folder = os::IsPathSeparator(name.back());
+        entry.size = stat.valid & ZIP_STAT_SIZE ? stat.size : 0;
+        entry.time = stat.valid & ZIP_STAT_MTIME ? stat.mtime : 0;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Writes the entry's contents into the file; the whole entry or a failure.
+void ExtractEntry(zip_t* archive, const TEntry& entry, const fs::path& file) {
+    TEntryFile source(zip_fopen_index(archive, entry.index, 0));
+    if (!source) throw TDownloadError("Cannot read " + entry.relative.string() + ": " + zip_strerror(archive));
+    std::ofstream target(file, std::ios::binary | std::ios::trunc);
+    if (!target) throw TDownloadError("Cannot write " + file.string());
+    char buffer[64 * 1024];
+    zip_uint64_t total = 0;
+    for (zip_int64_t read; (read = zip_fread(source.get(), buffer, sizeof buffer)) != 0;) {
+        if (read < 0)
+            throw TDownloadError("Cannot read " + entry.relative.string() + ": " + zip_file_strerror(source.get()));
+        target.write(buffer, read);
+        total += static_cast<zip_uint64_t>(read);
+    }
+    target.close();
+    if (!target) throw TDownloadError("Cannot write " + file.string());
+    if (total != entry.size) throw TDownloadError("Archive entry " + entry.relative.string() + " is incomplete");
+}
+
+// The files written beside their targets, removed again unless they were
+// moved into place.
+class TStagedFiles {
+public:
+    ~TStagedFiles() {
+        std::error_code ignored;
+        for (const auto& [part, target] : files_) fs::remove(part, ignored);
+    }
+    void Add(fs::path part, fs::path target) { files_.emplace_back(std::move(part), std::move(target)); }
+    void MoveIntoPlace() {
+        for (const auto& [part, target] : files_) {
+            std::error_code error;
+            fs::rename(part, target, error);
+            if (error) throw TDownloadError("Cannot replace " + target.string() + ": " + error.message());
+        }
+        files_.clear();
+    }
+
+private:
+    std::vector<std::pair<fs::path, fs::path>> files_;
+};
+
+void Unzip(const std::string& zipFile, const std::string& targetFolder) {
+    const TArchive archive = OpenArchive(zipFile);
+    const std::vector<TEntry> entries = ListEntries(archive.get());
+    const fs::path folder(os::NativePath(targetFolder.empty() ? "." : targetFolder));
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder)) throw TDownloadError("Cannot make the folder " + folder.string());
+    TStagedFiles staged;
+    for (const TEntry& entry : entries) {
+        const fs::path target = folder / entry.relative;
+        fs::create_directories(entry.folder ? target : target.parent_path(), error);
+        if (entry.folder) continue;
+        const fs::path part = target.string() + std::string(kPartSuffix);
+        staged.Add(part, target);
+        ExtractEntry(archive.get(), entry, part);
+        SetModificationTime(part, entry.time);
+    }
+    staged.MoveIntoPlace();
+}
+
+}  // namespace
+
+extern "C" {
+
+int CompareFileToDown(const char* modifyStamp, const char* localFile) {
+    try {
+        const std::optional<fs::path> local = LocalFile(Text(localFile));
+        if (!local) return 1;
+        const std::optional<rtl::TDateTime> server = ParseStamp(Text(modifyStamp));
+        return server && *server - ModificationTime(*local) > kStampTolerance ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int VXDownLoadFileEx(int, const char*, const char*, const char*, const char* source, const char* target,
+                     std::int32_t* size, char* message, std::int32_t*, std::uint8_t) {
+    if (size) *size = 0;
+    return Guarded(message, [&] {
+        const std::optional<fs::path> found = ResolveNoCase(Text(source));
+        if (!found) throw TDownloadError("File not found on the server: " + Text(source));
+        const std::string targetName = Text(target);
+        if (targetName.empty()) throw TDownloadError("No target file for " + Text(source));
+        const std::uintmax_t copied = CopyWhole(*found, os::NativePath(targetName));
+        if (size) *size = static_cast<std::int32_t>(std::min<std::uintmax_t>(copied, INT32_MAX));
+    });
+}
+
+int UnZipFilesOrDir(const char* zipFile, const char* targetFolder, char* message, std::int32_t*) {
+    return Guarded(message, [&] { Unzip(Text(zipFile), Text(targetFolder)); });
+}
+}
