@@ -137,3 +137,241 @@ char LocaleDateSeparator() {
     }
     return '/';
 }
+
+// ---- Dates ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRocYearOffset = 1911;
+
+bool IsKnownStyle(int style) {
+    return style >= 1 && style <= 5;
+}
+
+bool IsRocStyle(int style) {
+    return style == 4 || style == 5;
+}
+
+// The trimmed parts of a shown date or year-month read as integers, -1 for a
+// part that is not one; empty when the text has another number of parts.
+std::vector<int> DateParts(std::string_view text, const std::string& separator, int count) {
+    if (vx::CountDelimitedFields(text, separator) != count) return {};
+    std::vector<int> parts;
+    for (int i = 1; i <= count; ++i)
+        parts.push_back(rtl::StrToIntDef(rtl::Trim(vx::GetDelimitedField(text, separator, i)), -1));
+    return parts;
+}
+
+struct TYmd {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+};
+
+// Year, month and day of the three parts of a shown date in the style.
+TYmd OrderedParts(int style, int a, int b, int c) {
+    switch (style) {
+    case 1: return {a, b, c};
+    case 2: return {c, a, b};
+    case 3: return {c, b, a};
+    default: return {a + kRocYearOffset, b, c};
+    }
+}
+
+// The year as the style shows it, with the width of its year field.
+std::string ShownYear(int style, int year) {
+    if (style == 4) return rtl::Format("%.2d", year - kRocYearOffset);
+    if (style == 5) return rtl::Format("%.3d", year - kRocYearOffset);
+    return rtl::Format("%.4d", year);
+}
+
+std::string TwoDigits(int value) {
+    return rtl::Format("%.2d", value);
+}
+
+std::string FirstCharacterOr(std::string_view text, char fallback) {
+    return std::string(1, text.empty() ? fallback : text.front());
+}
+
+std::string StoredText(rtl::TDateTime date) {
+    return rtl::FormatDateTime("yyyymmdd", date);
+}
+
+// The date n months on, the day lowered to the last of a shorter month;
+// false beyond the calendar's range.
+bool TryAddMonths(rtl::TDateTime date, int n, rtl::TDateTime& result) {
+    int year = 0, month = 0, day = 0;
+    rtl::DecodeDate(date, year, month, day);
+    const long long total = static_cast<long long>(year) * 12 + (month - 1) + n;
+    if (total < 12 || total >= 10000LL * 12) return false;
+    const int newYear = static_cast<int>(total / 12);
+    const int newMonth = static_cast<int>(total % 12) + 1;
+    return rtl::TryEncodeDate(newYear, newMonth, std::min(day, DaysInMonth(newYear, newMonth)), result);
+}
+
+// Between 1 January 0001 and the end of 31 December 9999.
+bool InCalendar(rtl::TDateTime date) {
+    static const double first = rtl::EncodeDate(1, 1, 1).value;
+    static const double end = rtl::EncodeDate(9999, 12, 31).value + 1;
+    return date.value >= first && date.value < end;
+}
+
+// The date n days on; false beyond the calendar's range.
+bool TryAddDays(rtl::TDateTime date, long long n, rtl::TDateTime& result) {
+    const rtl::TDateTime moved(date.value + static_cast<double>(n));
+    if (!InCalendar(moved)) return false;
+    result = moved;
+    return true;
+}
+
+bool TryAddYears(rtl::TDateTime date, int n, rtl::TDateTime& result) {
+    return TryAddMonths(date, n * 12, result);
+}
+
+int IntOf(std::string_view text, int fallback) {
+    return rtl::StrToIntDef(rtl::Trim(text), fallback);
+}
+
+}  // namespace
+
+TDateFormat::TDateFormat(int style, std::string_view separator)
+    : style_(style), separator_(FirstCharacterOr(separator, '/')) {}
+
+std::string TDateFormat::YearMask() const {
+    if (!IsKnownStyle(style_)) return {};
+    return style_ == 4 ? "99" : style_ == 5 ? "999" : "9999";
+}
+
+std::string TDateFormat::BlankYear() const {
+    return std::string(YearMask().size(), ' ');
+}
+
+std::string TDateFormat::DateMask() const {
+    const std::string& s = separator_;
+    return (MonthFirst() ? "99" + s + "99" + s + YearMask() : YearMask() + s + "99" + s + "99") + ";1; ";
+}
+
+std::string TDateFormat::YearMonthMask() const {
+    const std::string& s = separator_;
+    return (MonthFirst() ? "99" + s + YearMask() : YearMask() + s + "99") + ";1; ";
+}
+
+std::string TDateFormat::BlankDateText() const {
+    const std::string& s = separator_;
+    return MonthFirst() ? "  " + s + "  " + s + BlankYear() : BlankYear() + s + "  " + s + "  ";
+}
+
+std::string TDateFormat::BlankYearMonthText() const {
+    const std::string& s = separator_;
+    return MonthFirst() ? "  " + s + BlankYear() : BlankYear() + s + "  ";
+}
+
+std::string TDateFormat::DisplayDateToStored(std::string_view text) const {
+    const std::string trimmed = rtl::Trim(text);
+    if (trimmed.empty() || trimmed == rtl::Trim(BlankDateText())) return {};
+    const std::vector<int> parts = DateParts(trimmed, separator_, 3);
+    if (parts.empty() || std::ranges::find(parts, -1) != parts.end()) return trimmed;
+    if (!IsKnownStyle(style_)) return {};
+    const TYmd date = OrderedParts(style_, parts[0], parts[1], parts[2]);
+    return rtl::Format("%d%.2d%.2d", date.Year, date.Month, date.Day);
+}
+
+std::string TDateFormat::DisplayYearMonthToStored(std::string_view text) const {
+    const std::string trimmed = rtl::Trim(text);
+    if (trimmed.empty() || trimmed == rtl::Trim(BlankYearMonthText())) return {};
+    const std::vector<int> parts = DateParts(trimmed, separator_, 2);
+    if (parts.empty() || std::ranges::any_of(parts, [](int part) { return part <= 0; })) return trimmed;
+    if (!IsKnownStyle(style_)) return {};
+    const int year = MonthFirst() ? parts[1] : parts[0];
+    const int month = MonthFirst() ? parts[0] : parts[1];
+    return rtl::Format("%d%.2d", IsRocStyle(style_) ? year + kRocYearOffset : year, month);
+}
+
+std::string DateToDisplay(int style, std::string_view separator, rtl::TDateTime date) {
+    if (date.value == 0 || !IsKnownStyle(style) || !InCalendar(date)) return {};
+    int year = 0, month = 0, day = 0;
+    rtl::DecodeDate(date, year, month, day);
+    const std::string s = FirstCharacterOr(separator, '/');
+    switch (style) {
+    case 2: return TwoDigits(month) + s + TwoDigits(day) + s + ShownYear(style, year);
+    case 3: return TwoDigits(day) + s + TwoDigits(month) + s + ShownYear(style, year);
+    default: return ShownYear(style, year) + s + TwoDigits(month) + s + TwoDigits(day);
+    }
+}
+
+std::string YearMonthToDisplay(int style, std::string_view separator, rtl::TDateTime date) {
+    if (date.value == 0 || !IsKnownStyle(style) || !InCalendar(date)) return {};
+    int year = 0, month = 0, day = 0;
+    rtl::DecodeDate(date, year, month, day);
+    const std::string s = FirstCharacterOr(separator, '/');
+    if (style == 2 || style == 3) return TwoDigits(month) + s + ShownYear(style, year);
+    return ShownYear(style, year) + s + TwoDigits(month);
+}
+
+rtl::TDateTime DisplayToDate(std::string_view text, int style, std::string_view separator) {
+    const std::string trimmed = rtl::Trim(text);
+    if (trimmed.empty() || !IsKnownStyle(style)) return {};
+    const std::vector<int> parts = DateParts(trimmed, FirstCharacterOr(separator, '/'), 3);
+    if (parts.empty() || std::ranges::any_of(parts, [](int part) { return part <= 0; })) return {};
+    const TYmd date = OrderedParts(style, parts[0], parts[1], parts[2]);
+    rtl::TDateTime first;
+    rtl::TDateTime result;
+    if (!rtl::TryEncodeDate(date.Year, date.Month, 1, first) || !TryAddDays(first, date.Day - 1LL, result)) return {};
+    return result;
+}
+
+rtl::TDateTime StoredToDate(std::string_view text) {
+    rtl::TDateTime date;
+    return rtl::TryStoredDateToDate(text, date) ? date : rtl::TDateTime();
+}
+
+bool IsValidStoredDate(std::string_view text) {
+    if (text.empty()) return true;
+    rtl::TDateTime date;
+    return rtl::TryStoredDateToDate(text, date) && text >= "17530101" && text <= "99991231";
+}
+
+std::string DateAdd(std::string_view stored, std::string_view unit, int n) {
+    return DateAdd(StoredToDate(stored), unit, n);
+}
+
+std::string DateAdd(rtl::TDateTime date, std::string_view unit, int n) {
+    if (date.value == 0 || !InCalendar(date)) return {};
+    const std::string upper = rtl::UpperCase(unit);
+    rtl::TDateTime result;
+    bool added = false;
+    if (upper == "D") added = TryAddDays(date, n, result);
+    else if (upper == "M") added = TryAddMonths(date, n, result);
+    else if (upper == "Y") added = TryAddYears(date, n, result);
+    return added ? StoredText(result) : std::string();
+}
+
+int DaysInMonth(int year, int month) {
+    if (month < 1 || month > 12) return 0;
+    return rtl::DaysInAMonth(year, month);
+}
+
+std::string RelativeDate(std::string_view base, std::string_view n, std::string_view unitMode,
+                         std::string_view dayOffset, std::string_view dayMode) {
+    const int count = IntOf(n, 0);
+    if (base.size() < 7) return rtl::Copy(DateAdd(std::string(base) + "01", "M", count), 1, 6);
+    const rtl::TDateTime start = StoredToDate(base);
+    if (start.value == 0) return {};
+    const int offset = IntOf(dayOffset, 0);
+    const int mode = IntOf(dayMode, -1);
+    rtl::TDateTime result;
+    if (rtl::Trim(unitMode) != "0") {
+        if (!TryAddMonths(start, count, result)) return {};
+        int year = 0, month = 0, day = 0;
+        rtl::DecodeDate(result, year, month, day);
+        if (mode == 0 && !TryAddDays(result, offset, result)) return {};
+        if (mode == 1) result = rtl::EncodeDate(year, month, 1);
+        if (mode == 2) result = rtl::EncodeDate(year, month, DaysInMonth(year, month));
+        return StoredText(result);
+    }
+    if (mode == 0) return TryAddDays(start, 7LL * count + offset, result) ? StoredText(result) : std::string();
+    if (!TryAddDays(start, 7LL * count, result)) return {};
+    const int weekday = rtl::DayOfWeek(result);
+    const int toWeekEnd = mode == 1 ? 1 - weekday : 7 - weekday;
+    return TryAddDays(result, toWeekEnd, result) ? StoredText(result) : std::string();
+}

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the generic program form that need no form: the program
 // identity of a module file, message codes and their boxes, company setting
-// defaults and the rights record of the application server.
+// defaults, the rights record of the application server, and the company's
+// date styles with the date arithmetic of schedules and relative dates.
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -80,3 +82,95 @@ TRights UnpackRights(const rtl::Variant& record);
 
 // The date separator of the user's locale; "/" when it has none.
 char LocaleDateSeparator();
+
+// ---- Dates ----------------------------------------------------------------------------------------
+//
+// Dates are stored and sent as "YYYYMMDD" and year-months as "YYYYMM"; they
+// are shown in the company's date style with its separator:
+//   1 year/month/day      "2003/05/07"   year-month "2003/05"
+//   2 month/day/year      "05/07/2003"              "05/2003"
+//   3 day/month/year      "07/05/2003"              "05/2003"
+//   4 ROC year, 2 digits  "92/05/07"                "92/05"
+//   5 ROC year, 3 digits  "092/05/07"               "092/05"
+// Republic-of-China years count from 1912 (Western year - 1911).
+
+// The company's date style and separator, and what follows from them: input
+// masks, the texts of blank masked edits and the conversions between shown
+// and stored dates. A style outside 1 to 5 has no year field and converts
+// nothing.
+class TDateFormat {
+public:
+    // Only the first character of the separator counts; an empty one is "/".
+    TDateFormat(int style, std::string_view separator);
+
+    int Style() const { return style_; }
+    const std::string& Separator() const { return separator_; }
+
+    // Masks that keep their literals and show blank positions as spaces,
+    // e.g. "9999/99/99;1; " and "9999/99;1; " for style 1.
+    std::string DateMask() const;
+    std::string YearMonthMask() const;
+    // What an empty masked edit shows, e.g. "    /  /  " and "    /  ".
+    std::string BlankDateText() const;
+    std::string BlankYearMonthText() const;
+
+    // The stored form of a shown date: "" for an empty or blank text; the
+    // trimmed text unchanged when it is not three numbers (so that the
+    // validity check refuses it); "" for a style outside 1 to 5.
+    std::string DisplayDateToStored(std::string_view text) const;
+    // The same for a shown year-month of two numbers; a month or year of 0
+    // leaves the trimmed text unchanged.
+    std::string DisplayYearMonthToStored(std::string_view text) const;
+
+private:
+    bool MonthFirst() const { return style_ == 2 || style_ == 3; }
+    std::string YearMask() const;
+    std::string BlankYear() const;
+
+    int style_;
+    std::string separator_;
+};
+
+// The shown date of a date value; "" for the zero date (no date) and for a
+// style outside 1 to 5.
+std::string DateToDisplay(int style, std::string_view separator, rtl::TDateTime date);
+// The shown year-month of a date value; "" for the zero date and for a style
+// outside 1 to 5.
+std::string YearMonthToDisplay(int style, std::string_view separator, rtl::TDateTime date);
+// A shown date read in the style: three positive numbers, the day counted on
+// from the first of the month (so 2003/02/30 is 2 March 2003); 0 for an empty
+// text, a part that is not a positive number, an impossible year or month, or
+// a style outside 1 to 5.
+rtl::TDateTime DisplayToDate(std::string_view text, int style, std::string_view separator);
+
+// The date of a stored "YYYYMMDD"; 0 (no date) for anything that is not
+// eight digits forming a real date.
+rtl::TDateTime StoredToDate(std::string_view text);
+// The empty text (no date), or eight digits forming a real date from
+// "17530101" to "99991231".
+bool IsValidStoredDate(std::string_view text);
+
+// The stored date n units after a stored date or a date value. Units, in any
+// case: "D" days; "M" months, the day lowered to the month's last when the
+// month is shorter (20030131 + 1 month = 20030228); "Y" years, 29 February
+// becoming 28 February in a common year. "" for any other unit, for a date
+// that is not a stored date or is zero, and for a result beyond year 9999.
+std::string DateAdd(std::string_view stored, std::string_view unit, int n);
+std::string DateAdd(rtl::TDateTime date, std::string_view unit, int n);
+
+// 28 to 31 by the Gregorian rule; 0 for a month outside 1 to 12.
+int DaysInMonth(int year, int month);
+
+// A date relative to a stored base, as relative date conditions and periodic
+// requests move their dates; n, day offset and day mode are texts holding
+// integers.
+//  - A base of fewer than 7 characters is a year-month: the year-month n
+//    months later.
+//  - Unit mode other than "0", months: d = base + n months; day mode 0: d +
+//    day offset days, 1: the first of d's month, 2: the last of d's month,
+//    any other: d.
+//  - Unit mode "0", weeks: day mode 0: base + 7n + day offset days; 1: the
+//    Sunday of the week of base + 7n; any other: the Saturday of that week.
+// "" when the base is not a stored date (or year-month).
+std::string RelativeDate(std::string_view base, std::string_view n, std::string_view unitMode,
+                         std::string_view dayOffset, std::string_view dayMode);
