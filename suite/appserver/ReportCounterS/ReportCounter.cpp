@@ -2,6 +2,7 @@
 
 #include "platform/ado/VxADO.h"
 #include "platform/rtl/ComObj.h"
+#include "suite/appserver/ReportCounterS/Requests.h"
 #include "suite/appserver/ReportCounterS/Rights.h"
 #include "suite/data/Databases.h"
 #include "support/CoravelINI.h"
@@ -35,6 +36,22 @@ TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCo
     DefineServerMethod("SQLType", 0, [](Args&) { return SQLType(); });
     DefineServerMethod("GetPower", 1, [](Args& a) { return GetPower(a[0]); });
     DefineMethod("ErrorDescript", 0, [this](Args&) { return rtl::Variant(lastError_); });
+
+    // Request and Request1 answer "ERROR" rather than raise; ErrorDescript says why.
+    const auto orError = [this](Method method) -> Method {
+        return [this, method = std::move(method)](Args& args) {
+            try {
+                return method(args);
+            } catch (const std::exception& e) {
+                lastError_ = e.what();
+                return rtl::Variant(std::string(kRequestError));
+            }
+        };
+    };
+    DefineServerMethod("Request", 1, orError([](Args& a) { return QueueRequest(a[0]); }));
+    DefineServerMethod("Request1", 2, orError([](Args& a) { return RegisterDirectRun(a[0], a[1]); }));
+    DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [](Args& a) { ExecuteServerPart(a); return rtl::Variant(); });
+    DefineServerMethod("UpdateStatus1", 3, [](Args& a) { UpdateDirectRunStatus(a[0], a[1], a[2]); return rtl::Variant(); });
 }
 
 void TdmReportCounter::DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method) {

@@ -2,6 +2,7 @@
 // over TCP until SIGINT or SIGTERM; see UsageText() for its options.
 
 #include "DaemonConfig.h"
+#include "QueueWorker.h"
 
 #include "platform/midas/AppServerHost.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// How often the job queue looks for due requests.
+constexpr std::chrono::seconds kQueueInterval{5};
 
 // Log lines come from the client threads and from the main thread.
 void WriteLine(const std::string& line) {
@@ -48,15 +51,17 @@ sigset_t StopSignals() {
     return signals;
 }
 
-// Waits for a stop signal, then stops the host: running calls may finish, but
-// a second signal ends the process at once.
-void RunUntilStopped(midas::TAppServerHost& host, const sigset_t& signals) {
+// Waits for a stop signal, then stops the queue and the host: a running
+// request and running calls may finish, but a second signal ends the process
+// at once.
+void RunUntilStopped(midas::TAppServerHost& host, appserver::TQueueWorker& worker, const sigset_t& signals) {
     int signal = 0;
     sigwait(&signals, &signal);
     WriteLine(std::string("vxappserver stopping on ") + strsignal(signal));
 
     std::atomic<bool> stopped = false;
     std::thread stopper([&] {
+        worker.Stop();
         host.Stop();
         stopped = true;
     });
@@ -101,7 +106,9 @@ int main(int argc, char** argv) {
         std::cerr << "vxappserver: " << e.what() << "\n";
         return kExitFailure;
     }
-    RunUntilStopped(host, signals);
+    appserver::TQueueWorker worker(WriteLine, kQueueInterval);
+    worker.Start();
+    RunUntilStopped(host, worker, signals);
     WriteLine("vxappserver stopped");
     return 0;
 }

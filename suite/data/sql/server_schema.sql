@@ -52,7 +52,21 @@ CREATE TABLE VXREQUEST (
     RQ010 BLOB,                              -- the request array as sent
     RQ011 TEXT NOT NULL DEFAULT '',          -- message log of the run
     RQ012 VARCHAR(17) NOT NULL,              -- registered at
-    RQ013 VARCHAR(17) NOT NULL DEFAULT ''    -- finished at
+    RQ013 VARCHAR(17) NOT NULL DEFAULT '',   -- finished at
+    RQ014 VARCHAR(1)  NOT NULL DEFAULT 'Q',  -- Q run by the job queue (Request), C run by the client (Request1)
+    RQ015 INTEGER     NOT NULL DEFAULT 0     -- runs made so far
 );
 -- The job queue takes waiting requests in the order of their planned start.
 CREATE INDEX VXREQUEST_QUEUE ON VXREQUEST (RQ008, RQ009);
+
+-- What happened to each request, line by line: registration, every run's
+-- start, the server part's message, failures and the end.
+CREATE TABLE VXREQUESTLOG (
+    RL001 VARCHAR(16) NOT NULL,              -- request number
+    RL002 INTEGER     NOT NULL,              -- line, from 1 per request
+    RL003 VARCHAR(17) NOT NULL,              -- time stamp
+    RL004 VARCHAR(20) NOT NULL DEFAULT '',   -- sub-request number of the run
+    RL005 VARCHAR(1)  NOT NULL,              -- I information, E error
+    RL006 TEXT        NOT NULL,
+    PRIMARY KEY (RL001, RL002)
+);

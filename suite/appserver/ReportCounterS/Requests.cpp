@@ -1,0 +1,122 @@
+#include "suite/appserver/ReportCounterS/Requests.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/appserver/jobs/JobQueue.h"
+#include "suite/data/Databases.h"
+
+namespace appserver {
+namespace {
+
+using jobs::TRequest;
+using jobs::TRequestStore;
+
+jobs::TRequestStore OpenStore() { return jobs::TRequestStore(suite::ServerDatabaseConnectionString()); }
+
+[[noreturn]] void Fail(const std::string& what) { throw rtl::EOleError(what); }
+
+// Only a user who may run the program registers a request for it.
+void CheckRunRight(TRequestStore& store, const jobs::TRequestEnvironment& env) {
+    const rtl::Variant rights = ReadRights(store.Connection(), {env.database, env.user, env.programId});
+    if (rights[1].AsString().substr(0, 1) != "Y") {
+        Fail("user " + env.user + " may not run program " + env.programId + " in database " + env.database);
+    }
+}
+
+rtl::TDateTime PlannedStart(const TRequest& request, rtl::TDateTime now) {
+    if (request.period) return jobs::FirstRun(*request.period, now);
+    return request.environment.runMode == jobs::TRunMode::AtTime ? request.environment.runTime : now;
+}
+
+TRequest ReadRequest(const rtl::Variant& array) {
+    try {
+        return jobs::ParseRequest(array);
+    } catch (const jobs::ERequestError& e) {
+        Fail(e.Message());
+    }
+}
+
+std::string Register(const rtl::Variant& array, jobs::TOrigin origin, const std::string& machine) {
+    const TRequest request = ReadRequest(array);
+    TRequestStore store = OpenStore();
+    CheckRunRight(store, request.environment);
+    const rtl::TDateTime now = rtl::Now();
+    if (origin == jobs::TOrigin::Client) {
+        return store.Register(request, origin, jobs::TState::Running, machine, now, now, "Registered for a direct run");
+    }
+    const rtl::TDateTime planned = PlannedStart(request, now);
+    return store.Register(request, origin, jobs::TState::Waiting, machine, planned, now,
+                          "Registered for the job queue, to run at " + jobs::TimeStamp(planned));
+}
+
+// The stored direct run that a call names; a request of the queue, or one
+// that has ended, is refused.
+jobs::TStoredRequest DirectRun(TRequestStore& store, const std::string& number) {
+    const std::optional<jobs::TStoredRequest> stored = store.Find(number);
+    if (!stored) Fail("request " + number + " is not registered");
+    if (stored->origin != jobs::TOrigin::Client) Fail("request " + number + " belongs to the job queue");
+    return *stored;
+}
+
+void CheckSameRequest(const jobs::TRequestEnvironment& env, const rtl::DispatchArgs& args, const std::string& number) {
+    const auto text = [&](std::size_t i) { return rtl::Trim(rtl::VarToStr(args[i])); };
+    if (rtl::UpperCase(text(1)) != env.programId || text(3) != env.company || text(4) != env.user ||
+        text(7) != env.database) {
+        Fail("the program, company, user or database differ from those of request " + number);
+    }
+}
+
+}  // namespace
+
+rtl::Variant QueueRequest(const rtl::Variant& array) { return rtl::Variant(Register(array, jobs::TOrigin::Queue, "")); }
+
+rtl::Variant RegisterDirectRun(const rtl::Variant& array, const rtl::Variant& machine) {
+    return rtl::Variant(Register(array, jobs::TOrigin::Client, rtl::Trim(rtl::VarToStr(machine))));
+}
+
+void ExecuteServerPart(const rtl::DispatchArgs& args) {
+    const std::string number = rtl::Trim(rtl::VarToStr(args[0]));
+    TRequestStore store = OpenStore();
+    const jobs::TStoredRequest stored = DirectRun(store, number);
+    if (stored.state != jobs::TState::Running) Fail("request " + number + " has ended already");
+    const TRequest request = ReadRequest(stored.array);
+    const jobs::TRequestEnvironment& env = request.environment;
+    CheckSameRequest(env, args, number);
+
+    const std::string subRequest = rtl::Trim(rtl::VarToStr(args[10]));
+    const std::string productCode = args.Count() > 11 ? rtl::VarToStr(args[11]) : std::string();
+    store.Log(number, subRequest, false, "Server part started", rtl::Now());
+    const jobs::TServerPartRun outcome = jobs::RunServerPart(
+        env.programId, jobs::ServerPartArguments({number, env.company, env.user, env.database,
+                                                  rtl::UpperCase(rtl::VarToStr(args[6])), args[8], subRequest, productCode}));
+    const rtl::TDateTime now = rtl::Now();
+    if (!outcome.message.empty()) store.Log(number, subRequest, false, outcome.message, now);
+    if (outcome.succeeded) {
+        store.SetMessage(number, outcome.message);
+        return;
+    }
+    store.Log(number, subRequest, true, outcome.error, now);
+    store.Finish(number, jobs::TState::Failed,
+                 outcome.message.empty() ? outcome.error : outcome.error + "\n" + outcome.message, now, 1);
+    Fail(outcome.error);
+}
+
+void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& messageLog, const rtl::Variant& time) {
+    const std::string number = rtl::Trim(rtl::VarToStr(numberValue));
+    if (rtl::SameText(number, kRequestError)) return;  // the registration failed: nothing to end
+    TRequestStore store = OpenStore();
+    const jobs::TStoredRequest stored = DirectRun(store, number);
+    const std::string log = rtl::VarToStr(messageLog);
+    rtl::TDateTime end = rtl::Now();
+    if (!time.IsEmptyOrNull()) {
+        try {
+            end = time.AsDate();
+        } catch (const rtl::Exception&) {
+            // an unreadable end time: the server's clock says when it ended
+        }
+    }
+    store.Log(number, "", false, "Ended by the client" + (log.empty() ? std::string() : ":\n" + log), end);
+    if (stored.state == jobs::TState::Running) store.Finish(number, jobs::TState::Done, log, end, 1);
+}
+
+}  // namespace appserver

@@ -1,0 +1,49 @@
+#pragma once
+// The application server's job queue: runs the requests registered with
+// Request when they are due. A request in the queue mode or the real-time
+// mode is due at once, one with a run time at that time, and a periodic one
+// at each run of its schedule (Schedule.h), its dynamic date options moved
+// to the run's date. Each run goes through the program's server part; its
+// outcome, message and end are written to the request (RequestStore.h).
+//
+// The queue keeps no state between steps: the server database says what is
+// waiting, so a queue in another process or after a restart goes on where the
+// last one stopped. Step takes the clock as an argument, so tests drive it
+// without threads; the daemon's worker calls it with the current time.
+
+#include "platform/rtl/DateTime.h"
+#include "suite/appserver/jobs/RequestStore.h"
+#include "suite/appserver/jobs/ServerPart.h"
+
+#include <functional>
+#include <string>
+
+namespace jobs {
+
+// Where the queue finds the server database: by default the installation's
+// (suite::ServerDatabaseConnectionString, read at every step).
+using TConnectionStringSource = std::function<std::string()>;
+
+class TJobQueue {
+public:
+    explicit TJobQueue(TServerPartRunner runner = RunServerPart, TConnectionStringSource database = {});
+
+    // Runs every request due at `now`, each once, the earliest first, and
+    // answers how many ran.
+    int Step(rtl::TDateTime now);
+
+    // Ends the runs a stopped queue left behind as failed (a periodic request
+    // goes on with its next run); called once before the first step.
+    int RecoverInterrupted(rtl::TDateTime now);
+
+private:
+    void Run(TRequestStore& store, const std::string& number, rtl::TDateTime now);
+    void EndRun(TRequestStore& store, const TStoredRequest& stored, const TRequest& request,
+                const TServerPartRun& outcome, rtl::TDateTime now);
+    std::string ConnectionString() const;
+
+    TServerPartRunner runner_;
+    TConnectionStringSource database_;
+};
+
+}  // namespace jobs

@@ -1,0 +1,115 @@
+#include "suite/appserver/jobs/RequestArray.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "suite/data/Databases.h"
+
+#include <cctype>
+
+namespace jobs {
+namespace {
+
+constexpr int kPlainElements = 3;
+constexpr int kPeriodicElements = 5;
+constexpr int kLeastEnvironment = 9;  // an environment without the run options runs from the queue
+
+[[noreturn]] void Fail(const std::string& what) { throw ERequestError(what); }
+
+bool IsVector(const rtl::Variant& value) { return value.IsArray() && value.DimCount() == 1; }
+
+std::string Text(const rtl::Variant& environment, int index) {
+    return index <= environment.HighBound() ? rtl::Trim(rtl::VarToStr(environment[index])) : std::string();
+}
+
+std::string Required(const rtl::Variant& environment, int index, const char* what) {
+    std::string text = Text(environment, index);
+    if (text.empty()) Fail(std::string("the request names no ") + what + " (environment element " + std::to_string(index) + ")");
+    return text;
+}
+
+TRunMode RunModeOf(const rtl::Variant& environment) {
+    if (environment.HighBound() < 10 || environment[10].IsEmptyOrNull()) return TRunMode::Queue;
+    int mode = -1;
+    if (!rtl::TryStrToInt(rtl::Trim(environment[10].AsString()), mode) || mode < 0 || mode > 2) {
+        Fail("the run mode must be 0, 1 or 2, not \"" + rtl::VarToStr(environment[10]) + "\"");
+    }
+    return static_cast<TRunMode>(mode);
+}
+
+rtl::TDateTime RunTimeOf(const rtl::Variant& environment, TRunMode mode) {
+    if (mode != TRunMode::AtTime) return rtl::TDateTime();
+    if (environment.HighBound() < 11) Fail("a request to run at a given time names no run time (environment element 11)");
+    try {
+        return environment[11].AsDate();
+    } catch (const rtl::Exception&) {
+        Fail("the run time \"" + rtl::VarToStr(environment[11]) + "\" is not a date and time");
+    }
+}
+
+TRequestEnvironment EnvironmentOf(const rtl::Variant& environment) {
+    if (!IsVector(environment) || environment.LowBound() > 1 || environment.HighBound() < kLeastEnvironment) {
+        Fail("the request's environment must be an array [1.." + std::to_string(kLeastEnvironment) + "] or longer");
+    }
+    TRequestEnvironment env;
+    env.programId = rtl::UpperCase(Required(environment, 1, "program"));
+    if (!IsValidProgramId(env.programId)) Fail("\"" + env.programId + "\" is not a program id");
+    env.company = Required(environment, 4, "company");
+    env.user = Required(environment, 5, "user");
+    env.database = Required(environment, 6, "company database");
+    if (!suite::IsValidDatabaseName(env.database)) Fail("\"" + env.database + "\" is not a database name");
+    env.serverClass = Text(environment, 8);
+    env.kind = rtl::UpperCase(Required(environment, 9, "program kind"));
+    env.runMode = RunModeOf(environment);
+    env.runTime = RunTimeOf(environment, env.runMode);
+    env.receivers = Text(environment, 12);
+    return env;
+}
+
+void CheckOptions(const rtl::Variant& array) {
+    if (!IsVector(array[1]) || !IsVector(array[2])) Fail("the request's captions and values must be arrays");
+    if (array[1].Bounds() != array[2].Bounds()) Fail("the request's captions and values differ in number");
+}
+
+// Reads the period and moves the dates once, so that a request whose
+// dynamic fields cannot move is refused now rather than at its first run.
+TPeriod PeriodOf(const TRequest& request) {
+    try {
+        TPeriod period = ParsePeriod(request.array[3]);
+        ShiftDynamicDates(request.Values(), request.DynamicFields(), StoredDate(FirstRun(period, rtl::Now())));
+        return period;
+    } catch (const EScheduleError& e) {
+        Fail("the periodic request is invalid: " + e.Message());
+    }
+}
+
+}  // namespace
+
+rtl::Variant TRequest::DynamicFields() const {
+    return array.HighBound() >= 4 ? array[4] : rtl::Variant::ArrayOf({0});
+}
+
+bool TRequest::HasReceivers() const {
+    return !environment.receivers.empty() && environment.receivers != "N";
+}
+
+TRequest ParseRequest(const rtl::Variant& array) {
+    if (!IsVector(array) || array.LowBound() != 0 ||
+        (array.Length() != kPlainElements && array.Length() != kPeriodicElements)) {
+        Fail("a request is an array [0..2], or [0..4] for a periodic request");
+    }
+    TRequest request;
+    request.array = array;
+    request.environment = EnvironmentOf(array[0]);
+    CheckOptions(array);
+    if (array.Length() == kPeriodicElements) request.period = PeriodOf(request);
+    return request;
+}
+
+bool IsValidProgramId(std::string_view id) {
+    if (id.empty() || id.size() > 10) return false;
+    for (const char c : id) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+}  // namespace jobs

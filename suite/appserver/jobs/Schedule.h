@@ -1,0 +1,109 @@
+#pragma once
+// The schedule of a periodic request: when it runs first, when it runs next,
+// when it stops, and how its date options move with each run. Pure functions
+// of their arguments (no clock, no database), so the job queue and the tests
+// share them.
+//
+// A periodic request carries its period array:
+//   [0] "Y"   [1] time of day "HH:MM"   [2] cycle   [3] range
+// cycle:  [0, n]                          every n days
+//         [1, [n, weekday]]               every n weeks on a weekday (0 = Sunday)
+//         [2, [0, m, day]]                every m months on a day (1..31)
+//         [2, [1, m, ordinal, weekday]]   every m months on the first to fourth
+//                                         (ordinal 0..3) or last (4) weekday
+//         [3, hours]                      every x hours (a real number)
+// range:  [start, 0] no end, [start, 1, runs] after that many runs,
+//         [start, 2, end] not after the end date (dates "YYYYMMDD").
+// Counts may come as numbers or as texts of whole numbers (spin edit texts).
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+
+#include <string>
+#include <string_view>
+
+namespace jobs {
+
+// A period or dynamic-field array that does not describe a schedule.
+class EScheduleError : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TCycleKind { Days = 0, Weeks = 1, Months = 2, Hours = 3 };
+enum class TMonthRule { Day = 0, Weekday = 1 };
+enum class TRangeKind { NoEnd = 0, Runs = 1, EndDate = 2 };
+
+inline constexpr int kLastWeekday = 4;  // the ordinal of "the last" weekday of a month
+
+struct TCycle {
+    TCycleKind kind = TCycleKind::Days;
+    int every = 1;                        // n days, weeks or months
+    int weekday = 0;                      // 0 Sunday .. 6 Saturday
+    TMonthRule monthRule = TMonthRule::Day;
+    int monthDay = 1;                     // 1..31; a shorter month takes its last day
+    int ordinal = 0;                      // 0..3 first to fourth, kLastWeekday the last
+    double hours = 1;                     // every x hours
+};
+
+struct TRange {
+    TRangeKind kind = TRangeKind::NoEnd;
+    std::string start;                    // "YYYYMMDD"
+    int runs = 0;                         // TRangeKind::Runs
+    std::string end;                      // TRangeKind::EndDate, "YYYYMMDD"
+};
+
+struct TPeriod {
+    int hour = 0;
+    int minute = 0;
+    TCycle cycle;
+    TRange range;
+};
+
+// The period array read and checked; EScheduleError says what is wrong.
+TPeriod ParsePeriod(const rtl::Variant& period);
+TCycle ParseCycle(const rtl::Variant& cycle);
+
+// The first run on or after the start date "YYYYMMDD" as "YYYYMMDD"; "" for
+// the hourly cycle, which has no run date of its own. The start day counts.
+std::string ComputeFirstRun(std::string_view start, const TCycle& cycle);
+
+// When a periodic request submitted at `submitted` runs first: the first run
+// date at the period's time of day; hourly, the submit time, or the start
+// date's midnight when that is later.
+rtl::TDateTime FirstRun(const TPeriod& period, rtl::TDateTime submitted);
+
+// The run after the one planned at `previous`. Monthly cycles keep their day
+// (31 stays 31 after a 30-day month) and their weekday rule.
+rtl::TDateTime NextRun(const TPeriod& period, rtl::TDateTime previous);
+
+// Whether a run planned at `planned` lies within the range after `runsDone` runs.
+bool InRange(const TRange& range, rtl::TDateTime planned, int runsDone);
+
+// The k-th (ordinal 0..3) or last (kLastWeekday) weekday (0 = Sunday) of a month.
+rtl::TDateTime NthWeekdayOfMonth(int year, int month, int ordinal, int weekday);
+
+// A stored date "YYYYMMDD" moved as relative date options move it. A base of
+// fewer than 7 characters is a year-month "YYYYMM", moved by n months.
+// Unit mode other than "0" is months: day mode 0 adds the day offset, 1 takes
+// the month's first day, 2 its last, any other leaves the date; unit mode "0"
+// is weeks: day mode 0 adds 7n + offset days, 1 takes the Sunday and any other
+// the Saturday of the week of base + 7n days. "" for a base that is no date
+// or a count that is no whole number.
+std::string RelativeDate(std::string_view base, std::string_view n, std::string_view unitMode,
+                         std::string_view dayOffset, std::string_view dayMode);
+
+// The option values of one run: every dynamic-field item switched on takes the
+// run date (its year-month for a year-month option) moved by the item's
+// relative date. The dynamic-field array is [K, item 1, ..., item K]; an item
+// is a #3-separated row whose last field is the option index (see the request
+// array of the periodic request). EScheduleError for an item that names no
+// option of the values.
+rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& dynamicFields,
+                               std::string_view runDate);
+
+// "YYYYMMDD" of a date value.
+std::string StoredDate(rtl::TDateTime value);
+
+}  // namespace jobs

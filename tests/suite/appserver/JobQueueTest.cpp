@@ -1,0 +1,163 @@
+#include "suite/appserver/jobs/JobQueue.h"
+#include "tests/suite/appserver/RequestTestSupport.h"
+
+#include <vector>
+
+namespace {
+
+using apptest::TRequestSpec;
+using rtl::TDateTime;
+using rtl::Variant;
+
+rtl::TDateTime At(int y, int m, int d, int h = 0, int n = 0) { return rtl::EncodeDateTime(y, m, d, h, n, 0, 0); }
+
+// The queue with a server part stand-in that records its calls and answers
+// with the outcome the test sets.
+class JobQueueTest : public apptest::RequestTest {
+protected:
+    struct Call {
+        std::string program;
+        Variant arguments;
+    };
+
+    jobs::TJobQueue Queue() {
+        return jobs::TJobQueue([this](std::string_view program, const Variant& arguments) {
+            calls_.push_back({std::string(program), arguments});
+            return outcome_;
+        });
+    }
+    // The option values of a recorded call (batch layout).
+    const Variant& ValuesOf(const Call& call) { return call.arguments[3]; }
+
+    // A monthly request on day 1 at 08:00 from 15 May 2024 for two runs,
+    // whose deposit year-month is the month before the run.
+    static TRequestSpec MonthlyForTwoRuns() {
+        TRequestSpec spec;
+        spec.runMode = 2;
+        spec.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({2, Variant::ArrayOf({0, "1", "1"})}),
+                                        Variant::ArrayOf({"20240515", 1, "2"})});
+        spec.dynamicFields =
+            Variant::ArrayOf({1, std::string("1\x03" "ed03\x03Y\x03-1\x03" "1\x03" "0\x03" "0\x03M\x03" "2")});
+        return spec;
+    }
+
+    std::vector<Call> calls_;
+    jobs::TServerPartRun outcome_{true, "", "done"};
+};
+
+TEST_F(JobQueueTest, RunsDueRequestsOnlyAndEachOnce) {
+    const TDateTime now = rtl::Now();
+    TRequestSpec later, queued, earlier;
+    later.account = "LATER";
+    later.runMode = 2;
+    later.runTime = now + 1.0 / 24;
+    queued.account = "QUEUED";
+    earlier.account = "EARLIER";
+    earlier.runMode = 2;
+    earlier.runTime = now - 1.0 / 24;
+    const std::string laterNumber = Request(later);
+    const std::string queuedNumber = Request(queued);
+    Request(earlier);
+
+    jobs::TJobQueue queue = Queue();
+    EXPECT_EQ(queue.Step(now + 60.0 / rtl::SecsPerDay), 2);
+    ASSERT_EQ(calls_.size(), 2u);
+    EXPECT_EQ(ValuesOf(calls_[0])[1], Variant("EARLIER"));  // the earliest planned first
+    EXPECT_EQ(ValuesOf(calls_[1])[1], Variant("QUEUED"));
+    EXPECT_EQ(calls_[1].program, "TRQB58");
+    EXPECT_EQ(calls_[1].arguments, Variant::ArrayOf({queuedNumber, "VXDEMO", "DS", apptest::OptionValues(queued), "DEMO",
+                                                     queuedNumber + "0001", ""}));
+    EXPECT_EQ(Stored(queuedNumber).state, jobs::TState::Done);
+    EXPECT_EQ(Stored(queuedNumber).message, "done");
+
+    EXPECT_EQ(queue.Step(now + 120.0 / rtl::SecsPerDay), 0);
+    EXPECT_EQ(Stored(laterNumber).state, jobs::TState::Waiting);
+    EXPECT_EQ(queue.Step(now + 2.0 / 24), 1);
+    EXPECT_EQ(ValuesOf(calls_.back())[1], Variant("LATER"));
+    EXPECT_EQ(calls_.size(), 3u);
+}
+
+TEST_F(JobQueueTest, DirectRunsAreNotTheQueues) {
+    Request1({});
+    EXPECT_EQ(Queue().Step(rtl::Now() + 1), 0);
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(JobQueueTest, PeriodicRequestRunsOnItsScheduleWithMovedDatesUntilItsRange) {
+    const std::string number = Request(MonthlyForTwoRuns());
+    jobs::TJobQueue queue = Queue();
+    EXPECT_EQ(queue.Step(At(2024, 5, 31, 23, 59)), 0);
+
+    EXPECT_EQ(queue.Step(At(2024, 6, 1, 8, 0)), 1);
+    EXPECT_EQ(ValuesOf(calls_.back())[2], Variant("202405"));
+    EXPECT_EQ(calls_.back().arguments[5], Variant(number + "0001"));
+    jobs::TStoredRequest stored = Stored(number);
+    EXPECT_EQ(stored.state, jobs::TState::Waiting);
+    EXPECT_EQ(jobs::TimeStamp(stored.planned), "20240701080000000");
+    EXPECT_EQ(stored.runsDone, 1);
+
+    EXPECT_EQ(queue.Step(At(2024, 7, 1, 9, 0)), 1);
+    EXPECT_EQ(ValuesOf(calls_.back())[2], Variant("202406"));
+    EXPECT_EQ(calls_.back().arguments[5], Variant(number + "0002"));
+    stored = Stored(number);
+    EXPECT_EQ(stored.state, jobs::TState::Done);
+    EXPECT_EQ(stored.runsDone, 2);
+
+    EXPECT_EQ(queue.Step(At(2024, 9, 1, 9, 0)), 0);
+    EXPECT_EQ(calls_.size(), 2u);
+}
+
+TEST_F(JobQueueTest, MissedPeriodicRunsAreMadeOnceThenTheScheduleGoesOn) {
+    TRequestSpec daily;
+    daily.runMode = 2;
+    daily.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
+    daily.dynamicFields = Variant::ArrayOf({0});
+    const std::string number = Request(daily);
+    EXPECT_EQ(Queue().Step(At(2024, 5, 20, 12, 0)), 1);
+    EXPECT_EQ(jobs::TimeStamp(Stored(number).planned), "20240521080000000");
+}
+
+TEST_F(JobQueueTest, FailedRunIsRecordedWithItsReason) {
+    outcome_ = {false, "the deposits of A001 202405 USD are confirmed", "TRQB58 month batch failed"};
+    const std::string number = Request({});
+    EXPECT_EQ(Queue().Step(rtl::Now() + 1), 1);
+    const jobs::TStoredRequest stored = Stored(number);
+    EXPECT_EQ(stored.state, jobs::TState::Failed);
+    EXPECT_EQ(stored.message, "the deposits of A001 202405 USD are confirmed\nTRQB58 month batch failed");
+    bool errorLogged = false;
+    for (const auto& line : Store().LogOf(number)) errorLogged |= line.error && line.text == outcome_.error;
+    EXPECT_TRUE(errorLogged);
+}
+
+TEST_F(JobQueueTest, FailedPeriodicRunKeepsTheSchedule) {
+    outcome_ = {false, "database busy", ""};
+    const std::string number = Request(MonthlyForTwoRuns());
+    EXPECT_EQ(Queue().Step(At(2024, 6, 1, 8, 0)), 1);
+    EXPECT_EQ(Stored(number).state, jobs::TState::Waiting);
+    EXPECT_EQ(Stored(number).message, "database busy");
+}
+
+TEST_F(JobQueueTest, ReceiversGetAnEndNotice) {
+    TRequestSpec spec;
+    spec.receivers = R"(<?xml version="1.0" encoding="GB2312"?><Root><R1 ID="DS" Name="" Type="5" Msg="YNN"/></Root>)";
+    const std::string number = Request(spec);
+    const Variant before = CompanyRows("SELECT COUNT(*) FROM ADMTC")[0][0];
+    EXPECT_EQ(Queue().Step(At(2030, 1, 2, 3, 4)), 1);
+    const Variant notices = CompanyRows("SELECT TC001, TC002, TC003, TC005, TC006, TC008, TC009, COMPANY FROM ADMTC "
+                                        "WHERE TC004 LIKE '20300102%'");
+    ASSERT_EQ(notices.Length(), 1);
+    EXPECT_EQ(notices[0], Variant::ArrayOf({"20300102000001", "DS", spec.receivers, "N",
+                                            "Request " + number + " (TRQB58) ended", "done", "4", "VXDEMO"}));
+    EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC")[0][0].AsInteger(), before.AsInteger() + 1);
+}
+
+TEST_F(JobQueueTest, RunsLeftByAStoppedQueueEndAsFailed) {
+    const std::string number = Request({});
+    ASSERT_TRUE(Store().ChangeState(number, jobs::TState::Waiting, jobs::TState::Running));
+    EXPECT_EQ(Queue().RecoverInterrupted(rtl::Now()), 1);
+    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
+    EXPECT_NE(Stored(number).message.find("stopped during the run"), std::string::npos);
+    EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace

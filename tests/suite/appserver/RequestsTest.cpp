@@ -1,0 +1,191 @@
+#include "tests/suite/appserver/RequestTestSupport.h"
+
+#include "platform/rtl/ComObj.h"
+
+namespace {
+
+using apptest::RequestArray;
+using apptest::TRequestSpec;
+using rtl::Variant;
+
+class RequestsTest : public apptest::RequestTest {
+protected:
+    Variant ExecSvrDLL(const std::string& number, const TRequestSpec& spec, const std::string& user = "DS") {
+        return server_->Call("ExecSvrDLL", {number, "TRQB58", 0, "VXDEMO", user, "ReportCounterS.dmReportCounter", "B",
+                                            "DEMO", apptest::OptionValues(spec), 1, number.substr(0, 8) + "0001", "VX"});
+    }
+    void UpdateStatus1(const std::string& number, const std::string& log) {
+        server_->Call("UpdateStatus1", {number, log, Variant(rtl::EncodeDateTime(2024, 6, 1, 9, 30, 0, 0))});
+    }
+    std::string ThrownBy(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const rtl::EOleError& e) {
+            return e.Message();
+        }
+        return "(nothing raised)";
+    }
+};
+
+TEST_F(RequestsTest, RequestIsStoredBeforeItsNumberIsAnswered) {
+    const Variant sent = RequestArray({});
+    const std::string number = server_->Call("Request", {sent}).AsString();
+    EXPECT_EQ(number, "00000001");
+
+    const jobs::TStoredRequest stored = Stored(number);  // read from the database file, not from the server
+    EXPECT_EQ(stored.array, sent);
+    EXPECT_EQ(stored.origin, jobs::TOrigin::Queue);
+    EXPECT_EQ(stored.state, jobs::TState::Waiting);
+    ASSERT_FALSE(Store().LogOf(number).empty());
+    EXPECT_NE(Store().LogOf(number)[0].text.find("Registered for the job queue"), std::string::npos);
+    EXPECT_EQ(ErrorDescript(), "");
+}
+
+TEST_F(RequestsTest, DirectRunIsStoredRunningWithTheClientMachine) {
+    EXPECT_EQ(Request({}), "00000001");
+    const std::string number = Request1({});
+    EXPECT_EQ(number, "00000002");
+    const jobs::TStoredRequest stored = Stored(number);
+    EXPECT_EQ(stored.origin, jobs::TOrigin::Client);
+    EXPECT_EQ(stored.state, jobs::TState::Running);
+    EXPECT_EQ(ado::SelectRows(Store().Connection(), "SELECT RQ006, RQ002, RQ004 FROM VXREQUEST WHERE RQ001 = '00000002'")[0],
+              Variant::ArrayOf({"WS-07", "TRQB58", "DS"}));
+}
+
+TEST_F(RequestsTest, TimedAndPeriodicRequestsArePlannedAtTheirFirstRun) {
+    TRequestSpec timed;
+    timed.runMode = 2;
+    timed.runTime = rtl::EncodeDateTime(2030, 1, 2, 3, 4, 5, 0);
+    EXPECT_EQ(jobs::TimeStamp(Stored(Request(timed)).planned), "20300102030405000");
+
+    TRequestSpec periodic;
+    periodic.runMode = 2;
+    periodic.period = Variant::ArrayOf({"Y", "08:30", Variant::ArrayOf({1, Variant::ArrayOf({"1", 1})}),
+                                        Variant::ArrayOf({"20300102", 0})});  // Mondays from a Wednesday
+    periodic.dynamicFields = Variant::ArrayOf({0});
+    EXPECT_EQ(jobs::TimeStamp(Stored(Request(periodic)).planned), "20300107083000000");
+}
+
+TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
+    const auto with = [](auto change) {
+        TRequestSpec spec;
+        change(spec);
+        return RequestArray(spec);
+    };
+    Variant shortEnvironment = RequestArray({});
+    shortEnvironment[0] = Variant::ArrayOf({"TRQB58", 12});
+    Variant unequalOptions = RequestArray({});
+    unequalOptions[1] = Variant::ArrayOf({"only one"});
+    struct Case {
+        const char* name;
+        Variant array;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not an array", Variant("TRQB58"), "a request is an array"},
+        {"four elements", Variant::ArrayOf({1, 2, 3, 4}), "a request is an array"},
+        {"short environment", shortEnvironment, "environment"},
+        {"program id with a path", with([](auto& s) { s.program = "../../X"; }), "is not a program id"},
+        {"database outside the folder", with([](auto& s) { s.database = "../DEMO"; }), "is not a database name"},
+        {"no user", with([](auto& s) { s.user = ""; }), "names no user"},
+        {"user without the run right", with([](auto& s) { s.user = "NOBODY"; }), "NOBODY may not run program TRQB58"},
+        {"run mode 7", with([](auto& s) { s.runMode = 7; }), "run mode"},
+        {"run time not a date",
+         [] {
+             Variant a = RequestArray({});
+             a[0][10] = 2;
+             a[0][11] = "soon";
+             return a;
+         }(),
+         "\"soon\" is not a date"},
+        {"captions and values differ", unequalOptions, "differ in number"},
+        {"bad period", with([](auto& s) {
+             s.period = Variant::ArrayOf({"Y", "25:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
+             s.dynamicFields = Variant::ArrayOf({0});
+         }),
+         "time of day"},
+        {"dynamic field naming no option", with([](auto& s) {
+             s.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
+             s.dynamicFields = Variant::ArrayOf({1, std::string("1\x03" "ed09\x03Y\x03" "1\x03" "1\x03" "0\x03" "0\x03" "D\x03" "9")});
+         }),
+         "names no option"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* method : {"Request", "Request1"}) {
+            std::vector<Variant> args{c.array};
+            if (std::string(method) == "Request1") args.push_back("WS-07");
+            EXPECT_EQ(server_->Call(method, args), Variant("ERROR")) << method;
+            EXPECT_NE(ErrorDescript().find(c.says), std::string::npos) << method << ": " << ErrorDescript();
+        }
+    }
+    EXPECT_EQ(RequestCount(), 0);
+}
+
+TEST_F(RequestsTest, DirectRunExecutesTheServerPartAndTheClientEndsIt) {
+    InstallServerPart();
+    const std::string number = Request1({});
+    ExecSvrDLL(number, {});
+    EXPECT_EQ(CompanyRows("SELECT TS008, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'")[0],
+              Variant::ArrayOf({1750.0, "N"}));
+    EXPECT_EQ(Stored(number).state, jobs::TState::Running);
+    EXPECT_NE(Stored(number).message.find("1 deposit, interest 1750.00"), std::string::npos);
+
+    UpdateStatus1(number, "处理完毕! 1 deposit");
+    const jobs::TStoredRequest ended = Stored(number);
+    EXPECT_EQ(ended.state, jobs::TState::Done);
+    EXPECT_EQ(ended.message, "处理完毕! 1 deposit");
+    EXPECT_EQ(ado::SelectRows(Store().Connection(), "SELECT RQ013 FROM VXREQUEST")[0][0], Variant("20240601093000000"));
+}
+
+TEST_F(RequestsTest, FailingServerPartRaisesItsReasonAndTheRequestFails) {
+    InstallServerPart();
+    TRequestSpec confirmed;
+    confirmed.account = "A001";
+    confirmed.currency = "USD";
+    const std::string number = Request1(confirmed);
+    EXPECT_THROW(ExecSvrDLL(number, confirmed), rtl::EOleError);
+    EXPECT_NE(ErrorDescript().find("the deposits of A001 202405 USD are confirmed"), std::string::npos) << ErrorDescript();
+    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A001' AND TS003 = 'USD' AND TS002 = '202405'")[0][0],
+              Variant("Y"));
+}
+
+TEST_F(RequestsTest, ExecSvrDLLRunsOnlyTheDirectRunItNames) {
+    const std::string queued = Request({});
+    const std::string direct = Request1({});
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"unknown number", [&] { ExecSvrDLL("00000099", {}); }, "00000099 is not registered"},
+        {"a queued request", [&] { ExecSvrDLL(queued, {}); }, "belongs to the job queue"},
+        {"another user", [&] { ExecSvrDLL(direct, {}, "FIN01"); }, "differ from those of request"},
+        {"no server part installed", [&] { ExecSvrDLL(direct, {}); }, "Load Library TRQB58S.DLL Error!"},
+        {"ended already", [&] { ExecSvrDLL(direct, {}); }, "has ended already"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(ThrownBy(c.call).find(c.says), std::string::npos) << ThrownBy(c.call);
+        EXPECT_NE(ErrorDescript().find(c.says), std::string::npos);
+    }
+}
+
+TEST_F(RequestsTest, StatusUpdates) {
+    UpdateStatus1("ERROR", "E;000013;no server");  // a failed registration has nothing to end
+    UpdateStatus1("error", "");
+    EXPECT_NE(ThrownBy([&] { UpdateStatus1("00000042", "log"); }).find("not registered"), std::string::npos);
+    const std::string queued = Request({});
+    EXPECT_NE(ThrownBy([&] { UpdateStatus1(queued, "log"); }).find("belongs to the job queue"), std::string::npos);
+    EXPECT_EQ(Stored(queued).state, jobs::TState::Waiting);
+
+    const std::string direct = Request1({});
+    UpdateStatus1(direct, "first");
+    UpdateStatus1(direct, "second");  // kept in the log; the end stays the first
+    EXPECT_EQ(Stored(direct).message, "first");
+    EXPECT_NE(Store().LogOf(direct).back().text.find("second"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "suite/appserver/jobs/Schedule.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using jobs::TCycle;
+using jobs::TCycleKind;
+using jobs::TMonthRule;
+using jobs::TPeriod;
+using rtl::Variant;
+
+constexpr int kSunday = 0, kMonday = 1, kWednesday = 3, kThursday = 4, kFriday = 5;
+
+TCycle Days(int n) { return {TCycleKind::Days, n}; }
+TCycle Weeks(int n, int weekday) { return {TCycleKind::Weeks, n, weekday}; }
+TCycle MonthDay(int months, int day) { return {TCycleKind::Months, months, 0, TMonthRule::Day, day}; }
+TCycle MonthWeekday(int months, int ordinal, int weekday) {
+    return {TCycleKind::Months, months, weekday, TMonthRule::Weekday, 1, ordinal};
+}
+TCycle Hours(double hours) {
+    TCycle cycle{TCycleKind::Hours};
+    cycle.hours = hours;
+    return cycle;
+}
+
+rtl::TDateTime At(int y, int m, int d, int h = 0, int n = 0) { return rtl::EncodeDateTime(y, m, d, h, n, 0, 0); }
+std::string Stamp(rtl::TDateTime t) { return rtl::FormatDateTime("yyyy-mm-dd hh:nn", t); }
+
+TEST(ScheduleTest, FirstRunOnOrAfterTheStartDate) {
+    struct Case {
+        const char* name;
+        TCycle cycle;
+        const char* start;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"every day: the start itself", Days(3), "20240515", "20240515"},
+        {"weekly, weekday ahead", Weeks(1, kMonday), "20240515", "20240520"},
+        {"weekly, weekday later this week", Weeks(1, kFriday), "20240515", "20240517"},
+        {"weekly, the start's weekday", Weeks(1, kWednesday), "20240515", "20240515"},
+        {"every 2 weeks, weekday ahead", Weeks(2, kFriday), "20240515", "20240524"},
+        {"monthly, day ahead", MonthDay(1, 20), "20240515", "20240520"},
+        {"monthly, day passed", MonthDay(1, 10), "20240515", "20240610"},
+        {"monthly, the start day counts", MonthDay(1, 15), "20240515", "20240515"},
+        {"monthly, day 31 in a 30-day month", MonthDay(1, 31), "20240615", "20240630"},
+        {"monthly, day 30 in a leap February", MonthDay(1, 30), "20240131", "20240229"},
+        {"monthly, day 30 in a common February", MonthDay(1, 30), "20230131", "20230228"},
+        {"every 2 months, day passed", MonthDay(2, 10), "20240515", "20240710"},
+        {"first Monday already passed", MonthWeekday(1, 0, kMonday), "20240515", "20240603"},
+        {"last Friday", MonthWeekday(1, jobs::kLastWeekday, kFriday), "20240515", "20240531"},
+        {"fourth Sunday", MonthWeekday(1, 3, kSunday), "20240515", "20240526"},
+        {"first Monday across the year end", MonthWeekday(1, 0, kMonday), "20241215", "20250106"},
+        {"hourly: no run date", Hours(1.5), "20240515", ""},
+        {"no start date", Days(1), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jobs::ComputeFirstRun(c.start, c.cycle), c.first);
+    }
+}
+
+TEST(ScheduleTest, NextRunKeepsTheCyclesDayAndTime) {
+    struct Case {
+        const char* name;
+        TCycle cycle;
+        rtl::TDateTime previous;
+        rtl::TDateTime next;
+    };
+    const Case cases[] = {
+        {"every day", Days(1), At(2024, 5, 15, 8, 5), At(2024, 5, 16, 8, 5)},
+        {"every 3 days across the month end", Days(3), At(2024, 5, 30, 8, 5), At(2024, 6, 2, 8, 5)},
+        {"every 2 weeks", Weeks(2, kFriday), At(2024, 5, 17, 8, 5), At(2024, 5, 31, 8, 5)},
+        {"day 31 into a leap February", MonthDay(1, 31), At(2024, 1, 31, 8, 5), At(2024, 2, 29, 8, 5)},
+        {"day 31 back after February", MonthDay(1, 31), At(2024, 2, 29, 8, 5), At(2024, 3, 31, 8, 5)},
+        {"day 31 into a common February", MonthDay(1, 31), At(2023, 1, 31, 8, 5), At(2023, 2, 28, 8, 5)},
+        {"29 February every 12 months", MonthDay(12, 29), At(2024, 2, 29, 8, 5), At(2025, 2, 28, 8, 5)},
+        {"day 29 into the next leap year", MonthDay(12, 29), At(2027, 2, 28, 8, 5), At(2028, 2, 29, 8, 5)},
+        {"last Friday", MonthWeekday(1, jobs::kLastWeekday, kFriday), At(2024, 5, 31, 8, 5), At(2024, 6, 28, 8, 5)},
+        {"fourth Thursday", MonthWeekday(1, 3, kThursday), At(2024, 11, 28, 8, 5), At(2024, 12, 26, 8, 5)},
+        {"first Monday into the next year", MonthWeekday(1, 0, kMonday), At(2024, 12, 2, 8, 5), At(2025, 1, 6, 8, 5)},
+        {"every 1.5 hours across midnight", Hours(1.5), At(2024, 5, 15, 23, 0), At(2024, 5, 16, 0, 30)},
+        {"every quarter hour across the year end", Hours(0.25), At(2024, 12, 31, 23, 50), At(2025, 1, 1, 0, 5)},
+        {"every 24 hours", Hours(24), At(2024, 2, 28, 13, 20), At(2024, 2, 29, 13, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPeriod period;
+        period.hour = 8;
+        period.minute = 5;
+        period.cycle = c.cycle;
+        EXPECT_EQ(Stamp(jobs::NextRun(period, c.previous)), Stamp(c.next));
+    }
+}
+
+TEST(ScheduleTest, ManyHourlyRunsDoNotDrift) {
+    TPeriod period;
+    period.cycle = Hours(0.1);
+    rtl::TDateTime run = At(2024, 5, 15);
+    for (int i = 0; i < 240; ++i) run = jobs::NextRun(period, run);
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", run), "2024-05-16 00:00:00.000");
+}
+
+TEST(ScheduleTest, FirstRunAtTheTimeOfDayOrTheSubmitTime) {
+    TPeriod daily;
+    daily.hour = 8;
+    daily.minute = 5;
+    daily.cycle = Days(1);
+    daily.range.start = "20240601";
+    EXPECT_EQ(Stamp(jobs::FirstRun(daily, At(2024, 5, 15, 10, 0))), "2024-06-01 08:05");
+
+    TPeriod hourly = daily;
+    hourly.cycle = Hours(2);
+    EXPECT_EQ(Stamp(jobs::FirstRun(hourly, At(2024, 5, 15, 10, 0))), "2024-06-01 00:00");
+    EXPECT_EQ(Stamp(jobs::FirstRun(hourly, At(2024, 6, 3, 10, 30))), "2024-06-03 10:30");
+}
+
+TEST(ScheduleTest, RangeLimits) {
+    using jobs::TRangeKind;
+    struct Case {
+        const char* name;
+        jobs::TRange range;
+        rtl::TDateTime planned;
+        int runsDone;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"no end", {TRangeKind::NoEnd, "20240101"}, At(2099, 1, 1), 5000, true},
+        {"runs left", {TRangeKind::Runs, "20240101", 3}, At(2024, 5, 1), 2, true},
+        {"runs used up", {TRangeKind::Runs, "20240101", 3}, At(2024, 5, 1), 3, false},
+        {"on the end date", {TRangeKind::EndDate, "20240101", 0, "20240531"}, At(2024, 5, 31, 23, 59), 9, true},
+        {"after the end date", {TRangeKind::EndDate, "20240101", 0, "20240531"}, At(2024, 6, 1), 9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jobs::InRange(c.range, c.planned, c.runsDone), c.inRange);
+    }
+}
+
+TEST(ScheduleTest, PeriodArrayAsTheFormSendsIt) {
+    const Variant array = Variant::ArrayOf({"Y", "08:05", Variant::ArrayOf({2, Variant::ArrayOf({1, "2", 4, 5})}),
+                                            Variant::ArrayOf({"20240515", 1, "3"})});
+    const TPeriod period = jobs::ParsePeriod(array);
+    EXPECT_EQ(period.hour, 8);
+    EXPECT_EQ(period.minute, 5);
+    EXPECT_EQ(period.cycle.kind, TCycleKind::Months);
+    EXPECT_EQ(period.cycle.monthRule, TMonthRule::Weekday);
+    EXPECT_EQ(period.cycle.every, 2);
+    EXPECT_EQ(period.cycle.ordinal, jobs::kLastWeekday);
+    EXPECT_EQ(period.cycle.weekday, kFriday);
+    EXPECT_EQ(period.range.kind, jobs::TRangeKind::Runs);
+    EXPECT_EQ(period.range.runs, 3);
+    EXPECT_DOUBLE_EQ(jobs::ParseCycle(Variant::ArrayOf({3, 1.5})).hours, 1.5);
+}
+
+TEST(ScheduleTest, PeriodArraysThatDescribeNoSchedule) {
+    const auto range = Variant::ArrayOf({"20240515", 0});
+    const auto daily = Variant::ArrayOf({0, "1"});
+    struct Case {
+        const char* name;
+        Variant period;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not an array", Variant("Y"), "lacks"},
+        {"no mark", Variant::ArrayOf({"N", "08:00", daily, range}), "\"Y\""},
+        {"hour 25", Variant::ArrayOf({"Y", "25:00", daily, range}), "time of day"},
+        {"cycle kind 4", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({4, "1"}), range}), "cycle kind"},
+        {"every 0 days", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({0, "0"}), range}), "number of days"},
+        {"weekday 7", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({1, Variant::ArrayOf({"1", 7})}), range}), "weekday"},
+        {"day 32", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({2, Variant::ArrayOf({0, "1", "32"})}), range}),
+         "day of the month"},
+        {"every 0 hours", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({3, 0.0}), range}), "hours"},
+        {"hours not a number", Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({3, "abc"}), range}), "hours"},
+        {"range kind 3", Variant::ArrayOf({"Y", "08:00", daily, Variant::ArrayOf({"20240515", 3})}), "range kind"},
+        {"end before start", Variant::ArrayOf({"Y", "08:00", daily, Variant::ArrayOf({"20240515", 2, "20240514"})}),
+         "before the start"},
+        {"start not stored", Variant::ArrayOf({"Y", "08:00", daily, Variant::ArrayOf({"2024/05/15", 0})}), "start date"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            jobs::ParsePeriod(c.period);
+            ADD_FAILURE() << "accepted";
+        } catch (const jobs::EScheduleError& e) {
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+        }
+    }
+}
+
+// A dynamic-field item: fields joined by the character 3.
+std::string Item(std::initializer_list<const char*> fields) {
+    std::string item;
+    for (const char* field : fields) item += (item.empty() ? "" : "\x03") + std::string(field);
+    return item;
+}
+
+Variant Values() {
+    Variant values = Variant::CreateArray({{1, 5}});
+    values[1] = "A003";
+    values[2] = "202405";
+    values[3] = Variant::ArrayOf({"sp_Range", "20240101", "20240131"});
+    values[4] = "N";
+    values[5] = "20240531";
+    return values;
+}
+
+TEST(ScheduleTest, DynamicDatesMoveToTheRun) {
+    struct Case {
+        const char* name;
+        std::string item;
+        int option;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"year-month one month back", Item({"1", "ed03", "Y", "-1", "1", "0", "0", "M", "2"}), 2, "202405"},
+        {"switched off", Item({"1", "ed03", "N", "-1", "1", "0", "0", "M", "2"}), 2, "202405"},
+        {"all zero: the run date itself", Item({"1", "edPrintDate", "Y", "0", "0", "0", "0", "D", "5"}), 5, "20240615"},
+        {"last day of next month", Item({"1", "edPrintDate", "Y", "1", "1", "2", "0", "D", "5"}), 5, "20240731"},
+        {"a month on plus 3 days", Item({"1", "edPrintDate", "Y", "1", "1", "0", "3", "D", "5"}), 5, "20240718"},
+        {"Sunday of next week", Item({"1", "edPrintDate", "Y", "1", "0", "1", "0", "D", "5"}), 5, "20240616"},
+        {"Saturday of last week", Item({"1", "edPrintDate", "Y", "-1", "0", "2", "0", "D", "5"}), 5, "20240608"},
+        {"range: first to last day of the month",
+         Item({"0", "sp01", "Y", "0", "1", "1", "0", "Y", "0", "1", "2", "0", "D", "3"}), 3,
+         Variant::ArrayOf({"sp_Range", "20240601", "20240630"})},
+        {"range: only the end moves", Item({"0", "sp01", "N", "0", "1", "1", "0", "Y", "0", "1", "2", "0", "D", "3"}), 3,
+         Variant::ArrayOf({"sp_Range", "20240101", "20240630"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Variant shifted = jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({1, c.item}), "20240615");
+        EXPECT_EQ(shifted[c.option], c.expected);
+        EXPECT_EQ(shifted[1], Variant("A003"));
+    }
+    EXPECT_EQ(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({0}), "20240615"), Values());
+}
+
+TEST(ScheduleTest, DynamicItemsThatCannotMove) {
+    const std::string noOption = Item({"1", "ed09", "Y", "1", "1", "0", "0", "D", "9"});
+    const std::string noCount = Item({"1", "edPrintDate", "Y", "x", "1", "0", "0", "D", "5"});
+    for (const std::string& item : {noOption, noCount}) {
+        EXPECT_THROW(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({1, item}), "20240615"), jobs::EScheduleError);
+    }
+    EXPECT_THROW(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({2, noOption}), "20240615"), jobs::EScheduleError);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "module/SvrController.h"
+#include "platform/ado/VxADO.h"
+#include "platform/os/DynLib.h"
+#include "suite/data/DemoInstallation.h"
+#include "tests/platform/os/OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using rtl::Variant;
+
+// The built TRQB58S over a demo company database (May 2024: A001/RMB run but
+// unconfirmed, A001/USD confirmed, A002/RMB voided, A003/RMB without status).
+class MonthBatchTest : public ostest::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        suite::TDemoInstallationOptions options;
+        options.serverLibrary = "libReportCounterS.so";  // named in the registry, not used here
+        files_ = suite::LayOutDemoInstallation(Folder() + "demo", options);
+        registry_.emplace("VX_REGISTRY", files_.registryFile);
+        library_ = os::TDynamicLibrary(VX_TRQB58S_LIBRARY);
+        ASSERT_TRUE(library_.Loaded()) << os::LastLibraryError();
+        const auto getController = library_.Proc<GetSvrControllerFunction>(kGetSvrControllerName);
+        ASSERT_NE(getController, nullptr);
+        controller_.reset(getController());
+    }
+    void TearDown() override {
+        controller_.reset();
+        library_.Unload();
+        TempFolderTest::TearDown();
+    }
+
+    static Variant Values(const char* account, const char* yearMonth, const char* currency, const char* log = "N",
+                          const char* jobDate = "20240531") {
+        Variant values = Variant::CreateArray({{1, 5}});
+        values[1] = account;
+        values[2] = yearMonth;
+        values[3] = currency;
+        values[4] = log;
+        values[5] = jobDate;
+        return values;
+    }
+    static Variant Arguments(const Variant& values, const char* database = "DEMO") {
+        return Variant::ArrayOf({"00000001", "VXDEMO", "DS", values, database, "000000010001", "VX"});
+    }
+
+    // TS008, TS011 and TS012 of a deposit row.
+    Variant Deposit(const char* account, const char* yearMonth, const char* currency, int line = 1) {
+        ado::TVxADOConnection company(CompanyConnection());
+        const Variant rows = ado::SelectRows(
+            company, "SELECT TS008, TS011, TS012 FROM NOTTS WHERE TS001 = :A AND TS002 = :YM AND TS003 = :C AND TS004 = :L",
+            {{"A", account}, {"YM", yearMonth}, {"C", currency}, {"L", line}});
+        return rows.Length() ? rows[0] : Variant();
+    }
+    std::string CompanyConnection() const { return "Provider=SQLite;Data Source=" + files_.companyDatabase; }
+
+    suite::TDemoInstallation files_;
+    std::optional<ostest::ScopedEnv> registry_;
+    os::TDynamicLibrary library_;
+    std::unique_ptr<TSvrController> controller_;
+};
+
+TEST_F(MonthBatchTest, ServesTheProgram) { EXPECT_EQ(controller_->ProgramId(), "TRQB58"); }
+
+TEST_F(MonthBatchTest, MonthWithoutStatusGetsInterestJobDateAndStatusN) {
+    controller_->Execute(Arguments(Values("A003", "202405", "RMB", "N", "20240601")));
+    EXPECT_EQ(Deposit("A003", "202405", "RMB"), Variant::ArrayOf({1750.0, "20240601", "N"}));
+    EXPECT_EQ(controller_->Message(), "TRQB58 month batch of A003 202405 RMB: 1 deposit, interest 1750.00");
+}
+
+TEST_F(MonthBatchTest, UnconfirmedMonthRunsAgain) {
+    controller_->Execute(Arguments(Values("A001", "202405", "RMB", "Y")));
+    EXPECT_EQ(Deposit("A001", "202405", "RMB"), Variant::ArrayOf({562.5, "20240531", "N"}));
+    EXPECT_EQ(controller_->Message(),
+              "TRQB58 month batch of A001 202405 RMB: 1 deposit, interest 562.50\n"
+              "line 1: amount 500000.00, rate 1.35%, interest 562.50");
+}
+
+TEST_F(MonthBatchTest, InterestIsRoundedToCentsPerDeposit) {
+    ado::TVxADOConnection company(CompanyConnection());
+    company.ExecSQL("INSERT INTO NOTTS (TS001, TS002, TS003, TS004, TS005, TS006, TS007) VALUES "
+                    "('A003', '202406', 'RMB', 1, '20240603', 20000, 0.35), ('A003', '202406', 'RMB', 2, '20240610', 6, 1)");
+    controller_->Execute(Arguments(Values("A003", "202406", "RMB")));
+    EXPECT_EQ(Deposit("A003", "202406", "RMB", 1)[0], Variant(5.83));  // 5.8333...
+    EXPECT_EQ(Deposit("A003", "202406", "RMB", 2)[0], Variant(0.01));  // 0.005, half away from zero
+    EXPECT_EQ(controller_->Message(), "TRQB58 month batch of A003 202406 RMB: 2 deposits, interest 5.84");
+}
+
+TEST_F(MonthBatchTest, MonthWithoutDepositsIsNoFailure) {
+    controller_->Execute(Arguments(Values("A003", "202406", "RMB")));
+    EXPECT_EQ(controller_->Message(), "TRQB58 month batch of A003 202406 RMB: no deposits to process");
+}
+
+TEST_F(MonthBatchTest, RefusalsSayWhyAndChangeNothing) {
+    struct Case {
+        const char* name;
+        Variant arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"confirmed month", Arguments(Values("A001", "202405", "USD")), "are confirmed"},
+        {"voided month", Arguments(Values("A002", "202405", "RMB")), "are voided"},
+        {"unknown account", Arguments(Values("Z999", "202405", "RMB")), "Z999 does not exist"},
+        {"currency not in use", Arguments(Values("A002", "202405", "HKD")), "keeps no currency HKD"},
+        {"year-month not stored", Arguments(Values("A003", "2024/05", "RMB")), "not a year-month"},
+        {"job date not stored", Arguments(Values("A003", "202405", "RMB", "N", "31.05.2024")), "job date"},
+        {"no account", Arguments(Values("", "202405", "RMB")), "needs a bank account"},
+        {"values too short", Arguments(Variant::ArrayOf({"A003", "202405"})), "option values"},
+        {"no batch layout", Variant::ArrayOf({"00000001", "VXDEMO"}), "batch arguments"},
+        {"database outside the folder", Arguments(Values("A003", "202405", "RMB"), "../DEMO"), "DEMO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            controller_->Execute(c.arguments);
+            ADD_FAILURE() << "ran";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_NE(controller_->Message().find(c.says), std::string::npos) << controller_->Message();
+        }
+    }
+    EXPECT_EQ(Deposit("A001", "202405", "USD"), Variant::ArrayOf({5.83, "20240531", "Y"}));
+    EXPECT_EQ(Deposit("A002", "202405", "RMB"), Variant::ArrayOf({90.0, "20240531", "x"}));
+    EXPECT_EQ(Deposit("A003", "202405", "RMB"), Variant::ArrayOf({1750.0, "", ""}));
+}
+
+}  // namespace
