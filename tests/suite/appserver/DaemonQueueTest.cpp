@@ -1,0 +1,51 @@
+// The job queue inside vxappserver: a request sent over TCP runs through the
+// server part in the daemon's worker, and the daemon still stops cleanly.
+#include "tests/platform/midas/MidasTestSupport.h"
+#include "tests/suite/appserver/RequestTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using rtl::Variant;
+
+class DaemonQueueTest : public apptest::RequestTest {
+protected:
+    // Waits until the request has left the queue, within the tests' patience.
+    jobs::TState StateWhenEnded(const std::string& number) {
+        const auto giveUp = std::chrono::steady_clock::now() + midastest::kPatience;
+        jobs::TState state = Stored(number).state;
+        while ((state == jobs::TState::Waiting || state == jobs::TState::Running) &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            state = Stored(number).state;
+        }
+        return state;
+    }
+};
+
+TEST_F(DaemonQueueTest, QueuedRequestRunsInTheWorkerAndTheDaemonStops) {
+    InstallServerPart();
+    midastest::Daemon daemon({"--registry", files_.registryFile, "--port", "0"}, Folder() + "daemon.log");
+    const int port = daemon.Port();
+    ASSERT_GT(port, 0) << daemon.Log();
+    auto connection = midastest::Connection(port, "ReportCounterS.dmReportCounter");
+    connection->Open();
+    const rtl::AutoObjectPtr remote = connection->AppServer().AsObject();
+
+    const std::string number = remote->Call("Request", {apptest::RequestArray({})}).AsString();
+    ASSERT_EQ(number, "00000001") << remote->Call("ErrorDescript").AsString();
+    EXPECT_EQ(StateWhenEnded(number), jobs::TState::Done) << daemon.Log();
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'")[0][0], Variant("N"));
+
+    connection->Close();
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.WaitForExit(), 0);
+    EXPECT_THAT(daemon.Log(), ::testing::HasSubstr("vxappserver queue: 1 request(s) ran"));
+    EXPECT_THAT(daemon.Log(), ::testing::HasSubstr("vxappserver stopped"));
+}
+
+}  // namespace
