@@ -66,6 +66,20 @@ void CheckSameRequest(const jobs::TRequestEnvironment& env, const rtl::DispatchA
     }
 }
 
+// A successful run leaves the request to the client, which ends it with
+// UpdateStatus1; a failed one ends it here, as the client will not.
+void RecordServerPartRun(TRequestStore& store, const std::string& number, const std::string& subRequest,
+                         const jobs::TServerPartRun& outcome) {
+    const rtl::TDateTime now = rtl::Now();
+    if (!outcome.message.empty()) store.Log(number, subRequest, false, outcome.message, now);
+    if (outcome.succeeded) {
+        store.SetMessage(number, outcome.message);
+        return;
+    }
+    store.Log(number, subRequest, true, outcome.error, now);
+    store.Finish(number, jobs::TState::Failed, outcome.MessageLog(), now, 1);
+}
+
 }  // namespace
 
 rtl::Variant QueueRequest(const rtl::Variant& array) { return rtl::Variant(Register(array, jobs::TOrigin::Queue, "")); }
@@ -79,8 +93,7 @@ void ExecuteServerPart(const rtl::DispatchArgs& args) {
     TRequestStore store = OpenStore();
     const jobs::TStoredRequest stored = DirectRun(store, number);
     if (stored.state != jobs::TState::Running) Fail("request " + number + " has ended already");
-    const TRequest request = ReadRequest(stored.array);
-    const jobs::TRequestEnvironment& env = request.environment;
+    const jobs::TRequestEnvironment env = ReadRequest(stored.array).environment;
     CheckSameRequest(env, args, number);
 
     const std::string subRequest = rtl::Trim(rtl::VarToStr(args[10]));
@@ -89,16 +102,8 @@ void ExecuteServerPart(const rtl::DispatchArgs& args) {
     const jobs::TServerPartRun outcome = jobs::RunServerPart(
         env.programId, jobs::ServerPartArguments({number, env.company, env.user, env.database,
                                                   rtl::UpperCase(rtl::VarToStr(args[6])), args[8], subRequest, productCode}));
-    const rtl::TDateTime now = rtl::Now();
-    if (!outcome.message.empty()) store.Log(number, subRequest, false, outcome.message, now);
-    if (outcome.succeeded) {
-        store.SetMessage(number, outcome.message);
-        return;
-    }
-    store.Log(number, subRequest, true, outcome.error, now);
-    store.Finish(number, jobs::TState::Failed,
-                 outcome.message.empty() ? outcome.error : outcome.error + "\n" + outcome.message, now, 1);
-    Fail(outcome.error);
+    RecordServerPartRun(store, number, subRequest, outcome);
+    if (!outcome.succeeded) Fail(outcome.error);
 }
 
 void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& messageLog, const rtl::Variant& time) {

@@ -10,12 +10,6 @@ namespace {
 
 constexpr char kInterrupted[] = "The application server stopped during the run.";
 
-// The outcome as one text for the request's message log.
-std::string MessageLog(const TServerPartRun& outcome) {
-    if (outcome.succeeded) return outcome.message;
-    return outcome.message.empty() ? outcome.error : outcome.error + "\n" + outcome.message;
-}
-
 // The first run of the schedule after `now`: runs missed while the server was
 // down are not made up one by one.
 rtl::TDateTime NextRunAfter(const TPeriod& period, rtl::TDateTime planned, rtl::TDateTime now) {
@@ -102,7 +96,7 @@ void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateT
 void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const TRequest& request,
                        const TServerPartRun& outcome, rtl::TDateTime now) {
     const std::string subRequest = SubRequestNumber(stored.number, stored.runsDone + 1);
-    const std::string message = MessageLog(outcome);
+    const std::string message = outcome.MessageLog();
     if (!outcome.message.empty()) store.Log(stored.number, subRequest, false, outcome.message, now);
     if (!outcome.succeeded) store.Log(stored.number, subRequest, true, outcome.error, now);
 

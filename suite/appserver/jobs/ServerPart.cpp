@@ -31,6 +31,11 @@ TServerPartRun Execute(TSvrController& controller, const rtl::Variant& arguments
 
 }  // namespace
 
+std::string TServerPartRun::MessageLog() const {
+    if (succeeded || message.empty()) return succeeded ? message : error;
+    return error + "\n" + message;
+}
+
 rtl::Variant ServerPartArguments(const TServerPartCall& call) {
     if (call.kind == "B") {
         return rtl::Variant::ArrayOf({call.requestNumber, call.company, call.user, call.values, call.database,

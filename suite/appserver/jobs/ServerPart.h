@@ -17,6 +17,10 @@ struct TServerPartRun {
     bool succeeded = false;
     std::string error;    // why the run failed ("" after a success)
     std::string message;  // what the server part said about the run
+
+    // The run as one text for the request's message log: the message, after
+    // the error when the run failed.
+    std::string MessageLog() const;
 };
 
 // What a server part receives, by the program kind: a batch ("B") takes

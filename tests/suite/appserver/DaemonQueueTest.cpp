@@ -12,7 +12,7 @@ namespace {
 
 using rtl::Variant;
 
-class DaemonQueueTest : public apptest::RequestTest {
+class DaemonQueueTest : public apptest::AppServerTest {
 protected:
     // Waits until the request has left the queue, within the tests' patience.
     jobs::TState StateWhenEnded(const std::string& number) {

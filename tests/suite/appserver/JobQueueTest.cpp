@@ -13,7 +13,7 @@ rtl::TDateTime At(int y, int m, int d, int h = 0, int n = 0) { return rtl::Encod
 
 // The queue with a server part stand-in that records its calls and answers
 // with the outcome the test sets.
-class JobQueueTest : public apptest::RequestTest {
+class JobQueueTest : public apptest::AppServerTest {
 protected:
     struct Call {
         std::string program;

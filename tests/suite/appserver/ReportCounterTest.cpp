@@ -1,3 +1,5 @@
+#include "tests/suite/appserver/RequestTestSupport.h"
+
 #include "platform/os/ComServer.h"
 #include "platform/rtl/ComObj.h"
 #include "suite/data/Databases.h"
@@ -14,28 +16,12 @@ using rtl::Variant;
 
 constexpr const char* kProgId = "ReportCounterS.dmReportCounter";
 
-// A demo installation whose registry names the built server library; the
-// object is made by ProgID as the module makes it.
-class ReportCounterTest : public ostest::TempFolderTest {
+// The object made by ProgID over a demo installation, as the module makes it.
+class ReportCounterTest : public apptest::AppServerTest {
 protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        suite::TDemoInstallationOptions options;
-        options.serverLibrary = VX_REPORTCOUNTERS_LIBRARY;
-        files_ = suite::LayOutDemoInstallation(Folder() + "demo", options);
-        registry_.emplace("VX_REGISTRY", files_.registryFile);
-        server_ = os::CreateOleObject(kProgId);
-    }
-
     Variant GetPower(Variant database, Variant user, Variant program) {
         return server_->Call("GetPower", {Variant::ArrayOf({database, user, program, ""})});
     }
-
-    std::string ErrorDescript() { return server_->Call("ErrorDescript").AsString(); }
-
-    suite::TDemoInstallation files_;
-    std::optional<ostest::ScopedEnv> registry_;
-    rtl::AutoObjectPtr server_;
 };
 
 TEST_F(ReportCounterTest, ComesFromTheLibraryTheRegistryNames) {

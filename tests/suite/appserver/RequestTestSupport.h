@@ -58,7 +58,7 @@ inline Variant RequestArray(const TRequestSpec& spec) {
     return Variant::ArrayOf({environment, captions, OptionValues(spec), spec.period, spec.dynamicFields});
 }
 
-class RequestTest : public ostest::TempFolderTest {
+class AppServerTest : public ostest::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();

@@ -8,7 +8,7 @@ using apptest::RequestArray;
 using apptest::TRequestSpec;
 using rtl::Variant;
 
-class RequestsTest : public apptest::RequestTest {
+class RequestsTest : public apptest::AppServerTest {
 protected:
     Variant ExecSvrDLL(const std::string& number, const TRequestSpec& spec, const std::string& user = "DS") {
         return server_->Call("ExecSvrDLL", {number, "TRQB58", 0, "VXDEMO", user, "ReportCounterS.dmReportCounter", "B",
