@@ -51,15 +51,16 @@ void TGSpeedButton::SetGlyphIndex(int index) {
     }
 }
 
-// The caption keeps the number unless the picture arrives.
+// The caption keeps the number unless the picture arrives; the picture of
+// an earlier number never stays behind.
 void TGSpeedButton::LoadGlyph(int index) {
     const TGlyphLibrary& library = GlyphLibrary();
-    if (index <= 0 || index > library.GetMaxBmpID()) {
+    vcl::TBitmap picture;
+    const bool loaded = index > 0 && index <= library.GetMaxBmpID() && library.LoadBmp(&picture, index);
+    if (!loaded || picture.Empty()) {
         SetGlyph(nullptr);
         return;
     }
-    vcl::TBitmap picture;
-    if (!library.LoadBmp(&picture, index) || picture.Empty()) return;
     SetGlyph(&picture);
     SetNumGlyphs(picture.Width() / picture.Height());
     SetCaption("");
