@@ -689,6 +689,12 @@ void TCustomClientDataSet::InternalOpen() {
     if (!hasPacket_) throw EDatabaseError("Missing data provider or data packet");
     Records() = std::move(packet_);
     packet_.clear();
+    SortRecords();
+}
+
+void TCustomClientDataSet::SetPacket(std::vector<Record> records) {
+    packet_ = std::move(records);
+    hasPacket_ = true;
 }
 
 void TCustomClientDataSet::InternalClose() {
@@ -720,18 +726,8 @@ void TCustomClientDataSet::SetData(const rtl::Variant& data) {
         records.push_back(std::move(record));
     }
     Close();
-    packet_ = std::move(records);
-    hasPacket_ = true;
+    SetPacket(std::move(records));
     Open();
-    if (indexFieldNames_.empty()) return;
-    SortRecords();
-    RecordsReplaced(-1);
-}
-
-std::vector<TField*> TCustomClientDataSet::IndexFields() const {
-    std::vector<TField*> fields;
-    for (const std::string& name : SplitNames(indexFieldNames_)) fields.push_back(FieldByName(name));
-    return fields;
 }
 
 void TCustomClientDataSet::SetIndexFieldNames(const std::string& names) {
@@ -746,9 +742,13 @@ std::vector<int> TCustomClientDataSet::SortRecords() {
     std::vector<Record>& records = Records();
     std::vector<int> order(records.size());
     std::iota(order.begin(), order.end(), 0);
-    const std::vector<TField*> fields = IndexFields();
+    // By the field definitions, so that the records sort before their fields are bound.
     std::vector<int> columns;
-    for (const TField* field : fields) columns.push_back(FieldDefs().IndexOf(field->FieldName()));
+    for (const std::string& name : SplitNames(indexFieldNames_)) {
+        const int column = FieldDefs().IndexOf(name);
+        if (column < 0) throw EDatabaseError("Field '" + name + "' not found");
+        columns.push_back(column);
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (int column : columns) {
             const int result = CompareValues(records[a][column], records[b][column]);

@@ -375,15 +375,17 @@ public:
     bool FindKey(const std::vector<rtl::Variant>& values);
 
 protected:
-    // Opening needs a data packet: CreateDataSet or Data made one.
+    // Opening needs a data packet: CreateDataSet, Data or a descendant's
+    // SetPacket made one. The records are put in index order.
     void InternalOpen() override;
     void InternalClose() override;
     int ArrangeRecords(int posted) override;
+    // The records the next opening takes (each in field-definition order).
+    void SetPacket(std::vector<Record> records);
 
 private:
     // Orders the records by the index fields; returns each old position's new one.
     std::vector<int> SortRecords();
-    std::vector<TField*> IndexFields() const;
 
     bool hasPacket_ = false;
     std::vector<Record> packet_;
