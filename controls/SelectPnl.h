@@ -6,7 +6,9 @@
 // keeps its list sorted and free of duplicates when asked, and sends its
 // form the lookup message when one of its lookup buttons is clicked.
 
-#include "platform/vcl/Buttons.h"
+#include "controls/BtChkBox.h"
+#include "controls/F2Button.h"
+#include "controls/GSpdBtn.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Mask.h"
@@ -35,9 +37,6 @@ template <> const TTypeInfo& TTypeInfoOf<TDateType>::Get();
 template <> const TTypeInfo& TTypeInfoOf<TCheckDuplicate>::Get();
 }  // namespace vcl
 
-// The window message by which a lookup is asked of a form; LParam is the control.
-constexpr vcl::UINT WM_LOOKUPREQUEST = vcl::WM_USER + 10;
-
 // ---- Events -------------------------------------------------------------------------------
 
 // SenderParent: the panel; Sender: the edit or list whose lookup was asked for.
@@ -55,9 +54,9 @@ using TListViewDataChangingEvent = vcl::TLVChangingEvent;
 // ---- Parts --------------------------------------------------------------------------------
 
 // The check box that switches between range and list entry.
-class TZelCheckBox : public vcl::TCheckBox {
+class TZelCheckBox : public TBitCheckBox {
 public:
-    using TCheckBox::TCheckBox;
+    using TBitCheckBox::TBitCheckBox;
     static const vcl::TClassInfo& StaticClass();
     const vcl::TClassInfo& ClassType() const override { return StaticClass(); }
 };
@@ -103,7 +102,8 @@ public:
     TCheckDuplicate CheckDuplicate() const { return checkDuplicate_; }
     void SetCheckDuplicate(TCheckDuplicate check) { checkDuplicate_ = check; }
 
-    // Removes every row whose caption equals the caption of the row before it.
+    // Removes every row whose caption an earlier row already has (exactly or
+    // without regard to case, as CheckDuplicate says).
     void RemoveDuplicates();
     // Sizes each column to the widest of its caption and texts.
     void SizeColumns();
@@ -131,15 +131,15 @@ public:
     vcl::TPanel* pnRange;
     vcl::TLabel* lblBegin;
     TZelMaskEdit* edBegin;
-    vcl::TSpeedButton* btnBegin;
+    TF2Button* btnBegin;
     vcl::TLabel* lblFinal;
     TZelMaskEdit* edFinal;
-    vcl::TSpeedButton* btnFinal;
+    TF2Button* btnFinal;
     vcl::TPanel* pnList;
     TZelListView* ListBox;
-    vcl::TSpeedButton* btnList;
-    vcl::TSpeedButton* btnRemove;
-    vcl::TSpeedButton* btnClear;
+    TF2Button* btnList;
+    TGSpeedButton* btnRemove;
+    TGSpeedButton* btnClear;
 
     // ---- Published properties -----------------------------------------------------------
     bool AutoChangeDateSite() const { return autoChangeDateSite_; }
@@ -250,7 +250,8 @@ private:
     void WireParts();
     template <class T>
     T* MakePart(vcl::TWinControl* parent, const char* name);
-    vcl::TSpeedButton* MakeButton(vcl::TWinControl* parent, const char* name, int numGlyphs);
+    template <class T>
+    T* MakeButton(vcl::TWinControl* parent, const char* name, int glyphIndex, int numGlyphs);
 
     // Layout.
     void LayOut();
