@@ -4,6 +4,7 @@
 #include "platform/rtl/ComObj.h"
 #include "suite/appserver/ReportCounterS/Requests.h"
 #include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/appserver/ReportCounterS/Schemes.h"
 #include "suite/data/Databases.h"
 #include "support/CoravelINI.h"
 
@@ -52,6 +53,7 @@ TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCo
     DefineServerMethod("Request1", 2, orError([](Args& a) { return RegisterDirectRun(a[0], a[1]); }));
     DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [](Args& a) { ExecuteServerPart(a); return rtl::Variant(); });
     DefineServerMethod("UpdateStatus1", 3, [](Args& a) { UpdateDirectRunStatus(a[0], a[1], a[2]); return rtl::Variant(); });
+    for (TServerMethod& scheme : SchemeMethods()) DefineServerMethod(scheme.name, scheme.count, std::move(scheme.method));
 }
 
 void TdmReportCounter::DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method) {
