@@ -457,11 +457,8 @@ void TSelectPanel::SetSortListBox(bool sorted) {
 
 void TSelectPanel::SetUserChoice(bool value) {
     if (style_ != sp_UserChoice) return;
-    {
-        // The tick is set quietly; the click below is the one reaction to it.
-        const TScopedValue quiet(chkChoice->OnClick, TNotifyEvent());
-        chkChoice->SetChecked(value);
-    }
+    // Setting the tick raises no click; the panel reacts as to one.
+    chkChoice->SetChecked(value);
     ChoiceClick(chkChoice);
 }
 
@@ -499,9 +496,8 @@ void TSelectPanel::SetFocus() {
 
 void TSelectPanel::EnabledChanged() {
     TGroupBox::EnabledChanged();
-    enabledFlag_ = Enabled();
     for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* part = dynamic_cast<TControl*>(Components(i))) part->SetEnabled(enabledFlag_);
+        if (auto* part = dynamic_cast<TControl*>(Components(i))) part->SetEnabled(Enabled());
     }
 }
 

@@ -320,7 +320,6 @@ private:
     std::string emptyMaskText_;
     int sortColumn_ = 0;
     bool sortDescending_ = false;
-    bool enabledFlag_ = true;
     bool partsReady_ = false;
     bool assigningWords_ = false;
 };
