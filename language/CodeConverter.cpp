@@ -1,5 +1,6 @@
 #include "language/CodeConverter.h"
 
+#include "controls/SelectPnl.h"
 #include "language/TranslatorU.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -236,6 +237,7 @@ void TCodeConverter::ConvertByKind(vcl::TComponent& component) const {
     if (!IsTextDirection(uiConvertMode_)) return;
     if (auto* listView = dynamic_cast<vcl::TCustomListView*>(&component)) ConvertListView(*listView);
     else if (auto* tabSet = dynamic_cast<vcl::TTabSet*>(&component)) ConvertTabSet(*tabSet);
+    else if (auto* selectPanel = dynamic_cast<TSelectPanel*>(&component)) ConvertSelectPanel(*selectPanel);
     else if (auto* comboBox = dynamic_cast<vcl::TCustomComboBox*>(&component)) ConvertComboBox(*comboBox);
     else if (auto* treeView = dynamic_cast<vcl::TCustomTreeView*>(&component)) ConvertTreeView(*treeView);
     else if (auto* alignGrid = dynamic_cast<vcl::TStringAlignGrid*>(&component)) ConvertAlignGrid(*alignGrid);
@@ -260,6 +262,22 @@ void TCodeConverter::ConvertTabSet(vcl::TTabSet& tabSet) const {
     const int tabIndex = tabSet.TabIndex();
     ConvertLines(*tabSet.Tabs());
     if (tabIndex < tabSet.Tabs()->Count()) tabSet.SetTabIndex(tabIndex);
+}
+
+// The hints of the parts, the range captions, the choice caption and the list.
+void TCodeConverter::ConvertSelectPanel(TSelectPanel& panel) const {
+    ConvertLines(*panel.ChildHints());
+    panel.SetBeginWords(ConvertedCopy(*panel.BeginWords()).get());
+    panel.SetFinalWords(ConvertedCopy(*panel.FinalWords()).get());
+    panel.SetHintWord(ToUI(panel.HintWord()));
+    ConvertListView(*panel.ListBox);
+}
+
+std::unique_ptr<vcl::TStringList> TCodeConverter::ConvertedCopy(const vcl::TStrings& lines) const {
+    auto copy = std::make_unique<vcl::TStringList>();
+    copy->Assign(&lines);
+    ConvertLines(*copy);
+    return copy;
 }
 
 void TCodeConverter::ConvertComboBox(vcl::TCustomComboBox& comboBox) const {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+class TSelectPanel;
 class TTranslator;
 
 namespace vcl {
@@ -81,7 +82,7 @@ public:
 
     // Converts every text of the form for display in the UI mode's direction:
     // captions, hints, item and line lists, status panels, list views, tab
-    // sets, combo boxes, tree views and grids, and switches fonts, combo and
+    // sets, select panels, combo boxes, tree views and grids, and switches fonts, combo and
     // list boxes and menus to the display code page. Only a loaded translator
     // converts. Each call converts again, so callers convert a form once.
     void ConvertForm(vcl::TCustomForm& form) const;
@@ -108,6 +109,8 @@ private:
     void ConvertByKind(vcl::TComponent& component) const;
     void ConvertListView(vcl::TCustomListView& listView) const;
     void ConvertTabSet(vcl::TTabSet& tabSet) const;
+    void ConvertSelectPanel(TSelectPanel& panel) const;
+    std::unique_ptr<vcl::TStringList> ConvertedCopy(const vcl::TStrings& lines) const;
     void ConvertComboBox(vcl::TCustomComboBox& comboBox) const;
     void ConvertTreeView(vcl::TCustomTreeView& treeView) const;
     void ConvertAlignGrid(vcl::TStringAlignGrid& grid) const;

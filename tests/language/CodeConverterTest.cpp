@@ -2,6 +2,7 @@
 // and variant arrays, and whole forms converted for display.
 #include "language/CodeConverter.h"
 
+#include "controls/SelectPnl.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -194,6 +195,12 @@ public:
         alignGrid->FontCol(0);
         alignGrid->ColProperties(1).Strings()->Add("类型");
         alignGrid->FontRow(1);
+        selectPanel = Control<TSelectPanel>();
+        SetWords(&TSelectPanel::SetChildHints, {"选择范围"});
+        SetWords(&TSelectPanel::SetBeginWords, {"起始", "开始"});
+        SetWords(&TSelectPanel::SetFinalWords, {"结束", "终止"});
+        selectPanel->SetHintWord("范围");
+        selectPanel->ListBox->AddRow({"银行", "存款"});
         popup = new TPopupMenu(this);
         menuItem = new TMenuItem(this);
         menuItem->SetCaption("删除");
@@ -214,6 +221,7 @@ public:
     TTreeView* treeView;
     TStringGrid* grid;
     TStringAlignGrid* alignGrid;
+    TSelectPanel* selectPanel;
     TPopupMenu* popup;
     TMenuItem* menuItem;
     TMainMenu* mainMenu;
@@ -235,6 +243,11 @@ private:
         T* control = new T(this);
         control->SetParent(this);
         return control;
+    }
+    void SetWords(void (TSelectPanel::*set)(TStrings*), std::initializer_list<const char*> words) {
+        TStringList list;
+        for (const char* word : words) list.Add(word);
+        (selectPanel->*set)(&list);
     }
     void AddListItem(const char* caption, std::initializer_list<const char*> subItems) {
         TListItem* item = listView->Items()->Add();
@@ -288,6 +301,11 @@ TEST_F(CodeConverterTest, ABig5UserInterfaceShowsEveryTextOfTheFormInBig5) {
         EXPECT_EQ(form->alignGrid->CellHint(0, 0), "說明");
         EXPECT_EQ(Lines(*form->alignGrid->CellProperties(0, 1).Strings()), std::vector<std::string>{"選項"});
         EXPECT_EQ(Lines(*form->alignGrid->ColProperties(1).Strings()), std::vector<std::string>{"類型"});
+        EXPECT_EQ(Lines(*form->selectPanel->ChildHints()), std::vector<std::string>{"選擇範圍"});
+        EXPECT_EQ(Lines(*form->selectPanel->BeginWords()), (std::vector<std::string>{"起始", "開始"}));
+        EXPECT_EQ(Lines(*form->selectPanel->FinalWords()), (std::vector<std::string>{"結束", "終止"}));
+        EXPECT_EQ(form->selectPanel->HintWord(), "範圍");
+        EXPECT_EQ(form->selectPanel->ListBox->RowTexts(0), (std::vector<std::string>{"銀行", "存款"}));
         EXPECT_EQ(form->menuItem->Caption(), "刪除");
     }
 }
