@@ -358,6 +358,7 @@ bool TfrmBaseGene::MatchesProgram() const {
 }
 
 void TfrmBaseGene::PrepareSession() {
+    RecordControlColors();
     AttachServices();
     try {
         ProductCode = SessionProperty("ProductID").AsInteger();
@@ -406,7 +407,7 @@ void TfrmBaseGene::AttachLookupWindow() {
 }
 
 void TfrmBaseGene::ConfigureProgram() {
-    DateControls = "edPrintDate";
+    SetDateControls("edPrintDate");
     ProgramKind = "R";
     EnvironmentCount = 9;
     ServiceFlags = 0;

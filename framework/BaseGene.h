@@ -10,6 +10,7 @@
 // one first. The condition-scheme, request, lookup and in-process run
 // operations join the slot order in their places when those features come.
 
+#include "framework/BaseGeneU.h"
 #include "framework/VXForm.h"
 #include "platform/midas/ObjectBroker.h"
 #include "platform/midas/SocketConnection.h"
@@ -23,6 +24,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,7 +173,59 @@ public:
     vcl::TModalResult MessageBox(const std::string& text, vcl::TMsgDlgType kind, vcl::TMsgDlgButtons buttons);
 
     // ---- Dates and option controls --------------------------------------------------------------
-    // (date and year-month formats, date checks, control registrations, required controls, request)
+    // Registered option controls (comma lists). A required item is
+    // "name[;flag][;part]": flag "N" keeps the control coloured but unchecked;
+    // the part (0 all, 1 edBegin, 2 edFinal, 3 ListBox) says which parts of a
+    // TSelectPanel are coloured.
+    std::string YearMonthControls;
+    std::string RequiredControls;
+    // The request of the last run: [environment, captions, values].
+    rtl::Variant Request;
+
+    // The company's date style and separator with their masks and conversions.
+    TDateFormat DateFormat();
+    std::string DateMask();
+    std::string YearMonthMask();
+    std::string BlankDateText();
+    std::string BlankYearMonthText();
+    std::string DisplayDateToStored(const std::string& text);
+    std::string DisplayYearMonthToStored(const std::string& text);
+    // Entering gives the control the mask (a plain edit the blank text when
+    // empty); leaving checks its dates, reports "E;000005" and focuses the
+    // first wrong edit. Controls other than edits and panels are refused.
+    bool CheckDateControl(vcl::TControl* control, bool entering);
+    bool CheckYearMonthControl(vcl::TControl* control, bool entering);
+    // The shell's date picker, starting at the text's date; the shown form
+    // of the chosen date, or the text unchanged when cancelled or unavailable.
+    std::string PickDate(const std::string& text);
+
+    // Registers date and year-month controls: their enter and exit handlers
+    // are replaced by the date checks, which run the control's own handlers
+    // after a passed check. A date list without "edPrintDate" keeps the
+    // current controls behind it.
+    void SetDateControls(const std::string& list);
+    void SetYearMonthControls(const std::string& list);
+    // Colours every required control and puts the required check before the
+    // run buttons' own click handlers.
+    virtual void SetRequiredControls(const std::string& list);
+    // Keeps every control's colour (and each panel part's) to restore later.
+    void RecordControlColors();
+    // True, with "E;000037" and the focus on it, when a required control of
+    // the list is empty.
+    bool RequiredEmpty(const std::string& list);
+
+    // Packs environment, option captions and values into Request; false,
+    // with the message saying why, when the option arrays are incomplete.
+    virtual bool BuildRequest();
+    // Each level writes its own elements; offset = OptionCount - ReservedOptionCount.
+    virtual bool GetOptionCaptions(rtl::Variant& captions, int offset);
+    virtual bool GetOptionValues(rtl::Variant& values, int offset);
+    virtual bool GetEnvironment(rtl::Variant& environment, int count);
+
+    // Handlers installed on date controls and run buttons.
+    void OnDateFieldEnter(vcl::TObject* sender);
+    void OnDateFieldExit(vcl::TObject* sender);
+    void OnRequiredExit(vcl::TObject* sender);
 
     // ---- Condition schemes ------------------------------------------------------------------------
     // (scheme list, saving, opening, renaming and deleting schemes on the application server)
@@ -202,6 +256,23 @@ protected:
 
 private:
     // ---- Dates and option controls (private) ----
+    std::map<std::string, vcl::TNotifyEvent> SavedHandlers;     // "name.OnEnter", "name.OnExit"
+    std::map<std::string, vcl::TNotifyEvent> RequiredHandlers;  // "name.OnClick"
+    std::map<std::string, vcl::TColor> ControlColors;           // "name", "panel.edBegin", ...
+
+    bool CheckDateEdits(vcl::TControl* control, bool entering, bool yearMonth);
+    void HookDateControls(const std::string& list);
+    void UnhookDateControls(const std::string& list);
+    void RunSavedHandler(const std::map<std::string, vcl::TNotifyEvent>& handlers, vcl::TObject* sender,
+                         const std::string& event);
+    void CheckDateField(vcl::TObject* sender, bool entering, const char* event);
+    void RestoreRequiredMarks();
+    void MarkRequired(const std::string& name, int part);
+    void RecordColors(vcl::TWinControl* container);
+    bool IsEmptyRequired(const vcl::TControl& control);
+    void ShowEmptyRequired(vcl::TControl& control);
+    bool CompleteOptionArray(const rtl::Variant& array, int expected, const char* key, const char* fallback);
+    std::string PrintDateValue();
 
     // ---- Condition schemes (private) ----
 

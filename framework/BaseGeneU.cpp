@@ -375,3 +375,29 @@ std::string RelativeDate(std::string_view base, std::string_view n, std::string_
     const int toWeekEnd = mode == 1 ? 1 - weekday : 7 - weekday;
     return TryAddDays(result, toWeekEnd, result) ? StoredText(result) : std::string();
 }
+
+// ---- Required controls -----------------------------------------------------------------------------
+
+TRequiredItem ParseRequiredItem(std::string_view item) {
+    TRequiredItem required;
+    required.Name = rtl::Trim(vx::GetDelimitedField(item, ";", 1));
+    const std::string flag = rtl::Trim(vx::GetDelimitedField(item, ";", 2));
+    int part = 0;
+    if (rtl::TryStrToInt(flag, part)) {
+        required.Part = part;
+    } else {
+        required.Checked = !rtl::SameText(flag, "N");
+        required.Part = rtl::StrToIntDef(rtl::Trim(vx::GetDelimitedField(item, ";", 3)), 0);
+    }
+    if (required.Part < 0 || required.Part > 3) required.Part = 0;
+    return required;
+}
+
+std::vector<TRequiredItem> ParseRequiredList(std::string_view list) {
+    std::vector<TRequiredItem> items;
+    for (int i = 1; i <= vx::CountDelimitedFields(list, ","); ++i) {
+        TRequiredItem item = ParseRequiredItem(vx::GetDelimitedField(list, ",", i));
+        if (!item.Name.empty()) items.push_back(std::move(item));
+    }
+    return items;
+}

@@ -174,3 +174,21 @@ int DaysInMonth(int year, int month);
 // "" when the base is not a stored date (or year-month).
 std::string RelativeDate(std::string_view base, std::string_view n, std::string_view unitMode,
                          std::string_view dayOffset, std::string_view dayMode);
+
+// ---- Required controls -----------------------------------------------------------------------------
+
+// The colour that marks a required control.
+constexpr int kRequiredColor = 0xAFFFFF;
+
+// One item of the required-control list, "name[;flag][;part]".
+struct TRequiredItem {
+    std::string Name;
+    bool Checked = true;  // false for the flag "N" (any case): coloured only
+    int Part = 0;         // of a TSelectPanel: 0 all, 1 edBegin, 2 edFinal, 3 ListBox
+};
+
+// Names and flags are trimmed. A number in the flag's place is the part
+// ("ed01;2"); a part outside 0 to 3 counts as 0.
+TRequiredItem ParseRequiredItem(std::string_view item);
+// The items of a comma list, empty names left out.
+std::vector<TRequiredItem> ParseRequiredList(std::string_view list);

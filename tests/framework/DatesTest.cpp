@@ -1,13 +1,20 @@
 // Company date styles: shown and stored dates, masks and blank texts,
-// validity limits, month arithmetic and relative dates.
+// validity limits, month arithmetic and relative dates; the program form's
+// date controls, their checks and the date picker.
 
 #include "framework/BaseGeneU.h"
 
+#include "ProgramFormFixture.h"
+
+#include "controls/SelectPnl.h"
 #include "platform/rtl/DateTime.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +209,233 @@ TEST(RelativeDateTest, MonthsAndWeeksWithTheirDayModes) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(RelativeDate(c.base, c.n, c.unitMode, c.dayOffset, c.dayMode), c.result);
     }
+}
+
+// ---- Date controls of the program form --------------------------------------------------------
+
+using namespace frameworktest;
+using ::testing::ElementsAre;
+
+// The shell's date picker: answers a date, or nothing after cancel.
+class TFakeDatePicker : public rtl::DispatchObject {
+public:
+    std::string Answer;
+    std::vector<rtl::Variant> Requests;
+
+    TFakeDatePicker() : DispatchObject("FakeDatePicker") {
+        DefineMethod("ShowInputDay", 1, [this](Args& args) {
+            Requests.push_back(args[0]);
+            return rtl::Variant(Answer);
+        });
+    }
+};
+
+// A shown program form with date controls on its first page: a masked edit,
+// a plain edit, a range panel and an edit to move the focus to. The date
+// edit's own exit handler counts its calls.
+class DateControlsTest : public ProgramFormTest {
+protected:
+    TTestProgramForm* form = nullptr;
+    vcl::TMaskEdit* edDate = nullptr;
+    vcl::TEdit* edMonth = nullptr;
+    TSelectPanel* spDate = nullptr;
+    vcl::TEdit* edOther = nullptr;
+    int ownExits = 0;
+
+    void OwnExit(vcl::TObject*) { ++ownExits; }
+
+    void ShowForm(const std::string& style, const std::string& separator) {
+        session->Counter->Settings = {{"Sys001", style}, {"Sys002", separator}};
+        form = InitializedForm();
+        edDate = Place<vcl::TMaskEdit>("edDate");
+        edDate->OnExit = vcl::TNotifyEvent(this, "OwnExit", [this](vcl::TObject* sender) { OwnExit(sender); });
+        edMonth = Place<vcl::TEdit>("edMonth");
+        spDate = Place<TSelectPanel>("spDate");
+        edOther = Place<vcl::TEdit>("edOther");
+        form->Show();
+    }
+
+    template <class T>
+    T* Place(const char* name) {
+        auto* control = new T(form);
+        control->SetName(name);
+        control->SetParent(form->tsOption1);
+        return control;
+    }
+
+    // Leaves the control for edOther after typing the text into it.
+    void LeaveWith(vcl::TWinControl* control, vcl::TCustomEdit* edit, const std::string& text) {
+        control->SetFocus();
+        edit->SetText(text);
+        edOther->SetFocus();
+    }
+};
+
+TEST_F(DateControlsTest, TheFormsFormatsFollowTheCompanySettings) {
+    ShowForm("4", "-");
+    EXPECT_EQ(form->DateMask(), "99-99-99;1; ");
+    EXPECT_EQ(form->YearMonthMask(), "99-99;1; ");
+    EXPECT_EQ(form->BlankDateText(), "  -  -  ");
+    EXPECT_EQ(form->BlankYearMonthText(), "  -  ");
+    EXPECT_EQ(form->DisplayDateToStored("92-05-07"), "20030507");
+    EXPECT_EQ(form->DisplayYearMonthToStored("92-05"), "200305");
+}
+
+TEST_F(DateControlsTest, LeavingADateControlChecksTheShownDate) {
+    const struct {
+        const char* text;
+        bool passes;
+    } cases[] = {
+        {"2003/05/07", true}, {"", true},         {"    /  /  ", true},  {"2003/13/01", false},
+        {"1752/12/31", false}, {"1753/01/01", true}, {"2003/02/29", false}, {"2003/05/", false},
+    };
+    ShowForm("1", "/");
+    form->SetDateControls("edDate");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Driver().Reset();
+        ownExits = 0;
+        LeaveWith(edDate, edDate, c.text);
+        EXPECT_EQ(form->CheckFailed, !c.passes);
+        EXPECT_EQ(ownExits, c.passes ? 1 : 0);
+        if (c.passes) {
+            EXPECT_EQ(form->ActiveControl(), edOther);
+            EXPECT_TRUE(Shown().empty());
+        } else {
+            EXPECT_EQ(form->ActiveControl(), edDate);
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+            EXPECT_TRUE(form->MessageCodes.ends_with("E;000005; "));
+            edDate->SetText("");
+            edOther->SetFocus();
+        }
+    }
+}
+
+TEST_F(DateControlsTest, EnteringGivesTheMaskOrTheBlankText) {
+    ShowForm("3", ".");
+    form->SetDateControls("edDate,spDate");
+    form->SetYearMonthControls("edMonth");
+    edOther->SetFocus();
+    edDate->SetFocus();
+    EXPECT_EQ(edDate->EditMask(), "99.99.9999;1; ");
+    EXPECT_EQ(edDate->Text(), "  .  .    ");
+    edMonth->SetFocus();
+    EXPECT_EQ(edMonth->Text(), "  .    ");
+    edMonth->SetText("05.2003");
+    edOther->SetFocus();
+    edMonth->SetFocus();
+    EXPECT_EQ(edMonth->Text(), "05.2003");  // a value stays
+    spDate->edBegin->SetFocus();
+    EXPECT_EQ(spDate->EditMask(), "99.99.9999;1; ");
+    EXPECT_EQ(spDate->ValueType(), vt_Date);
+    EXPECT_EQ(spDate->DateSign(), ".");
+    EXPECT_EQ(spDate->DateType(), dt_DDMMYYYY);
+    EXPECT_THAT(Shown(), ::testing::IsEmpty());
+}
+
+TEST_F(DateControlsTest, AYearMonthControlChecksItsMonthAndPassesWhenBlank) {
+    const struct {
+        const char* text;
+        bool passes;
+    } cases[] = {{"2003/05", true}, {"    /  ", true}, {"", true}, {"2003/13", false}, {"1752/12", false},
+                 {"2003/00", false}};
+    ShowForm("1", "/");
+    form->SetYearMonthControls("edMonth");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LeaveWith(edMonth, edMonth, c.text);
+        EXPECT_EQ(form->CheckFailed, !c.passes);
+        EXPECT_EQ(form->ActiveControl(), c.passes ? static_cast<vcl::TWinControl*>(edOther) : edMonth);
+        edMonth->SetText("");
+        edOther->SetFocus();
+    }
+}
+
+TEST_F(DateControlsTest, APanelFocusesItsFirstWrongEdit) {
+    ShowForm("1", "/");
+    form->SetDateControls("spDate");
+    spDate->SetAutoChangeDateSite(false);  // keeps begin and end where they were typed
+    spDate->edBegin->SetFocus();
+    spDate->edBegin->SetText("2003/05/01");
+    spDate->edFinal->SetText("2003/02/30");
+    edOther->SetFocus();
+    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_EQ(form->ActiveControl(), spDate->edFinal);
+    EXPECT_TRUE(form->MessageCodes.ends_with("E;000005; "));
+}
+
+TEST_F(DateControlsTest, LeavingForCancelChecksNothing) {
+    ShowForm("1", "/");
+    form->SetDateControls("edDate");
+    edDate->SetFocus();
+    edDate->SetText("2003/13/01");
+    form->btnCancel->SetFocus();
+    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(ownExits, 1);
+}
+
+TEST_F(DateControlsTest, OnlyEditsAndPanelsCanBeChecked) {
+    ShowForm("1", "/");
+    auto* box = Place<vcl::TCheckBox>("chkDate");
+    EXPECT_FALSE(form->CheckDateControl(box, true));
+    EXPECT_FALSE(form->CheckYearMonthControl(box, false));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0].Text, "判断日期的函数第一个参数错误, 只能传下列三种物件:\rTSelectPanel, TMaskedit, TEdit");
+    EXPECT_EQ(Shown()[1].Text, "判断年月的函数第一个参数错误, 只能传下列三种物件:\rTSelectPanel, TMaskedit, TEdit");
+}
+
+TEST_F(DateControlsTest, RegisteringKeepsThePrintDateAndRestoresTheOwnHandlers) {
+    ShowForm("1", "/");
+    EXPECT_EQ(form->DateControls, "edPrintDate");
+    EXPECT_EQ(form->edPrintDate->OnExit, vcl::TNotifyEvent(form, &TfrmBaseGene::OnDateFieldExit));
+    const vcl::TNotifyEvent ownExit = edDate->OnExit;
+
+    form->SetDateControls(" edDate ");
+    EXPECT_EQ(form->DateControls, "edDate,edPrintDate");
+    EXPECT_EQ(edDate->OnExit, vcl::TNotifyEvent(form, &TfrmBaseGene::OnDateFieldExit));
+    EXPECT_EQ(edDate->OnEnter, vcl::TNotifyEvent(form, &TfrmBaseGene::OnDateFieldEnter));
+
+    form->SetDateControls("edPrintDate,spDate");
+    EXPECT_EQ(form->DateControls, "edPrintDate,spDate");
+    EXPECT_EQ(edDate->OnExit, ownExit);
+    EXPECT_TRUE(edDate->OnEnter == nullptr);
+
+    form->SetYearMonthControls("edMonth");
+    form->SetYearMonthControls("edDate");
+    EXPECT_EQ(form->YearMonthControls, "edDate");
+    EXPECT_TRUE(edMonth->OnExit == nullptr);
+}
+
+TEST_F(DateControlsTest, NamesAreMatchedWholeNotAsParts) {
+    ShowForm("1", "/");
+    auto* ed1 = Place<vcl::TEdit>("ed1");
+    Place<vcl::TEdit>("ed10");
+    form->SetDateControls("ed10");
+    form->SetYearMonthControls("ed1");
+    LeaveWith(ed1, ed1, "2003/05");
+    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_EQ(form->ActiveControl(), edOther);
+}
+
+TEST_F(DateControlsTest, ThePickerStartsAtTheTextsDateAndShowsTheChosenOne) {
+    ShowForm("5", "/");
+    EXPECT_EQ(form->PickDate("092/05/07"), "092/05/07");  // no lookup service: unchanged
+    auto picker = std::make_shared<TFakeDatePicker>();
+    form->LookupService = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(picker));
+
+    picker->Answer = " 20030507 ";
+    EXPECT_EQ(form->PickDate("20030101"), "092/05/07");
+    picker->Answer = "";
+    EXPECT_EQ(form->PickDate("092/01/01"), "092/01/01");
+    picker->Answer = "2003AB07";
+    EXPECT_EQ(form->PickDate("092/01/01"), "092/01/01");
+
+    const std::string today = rtl::FormatDateTime("yyyymmdd", rtl::Date());
+    ASSERT_EQ(picker->Requests.size(), 3u);
+    EXPECT_EQ(picker->Requests[0], rtl::Variant::ArrayOf({true, "20030101", "COMPANYDB"}));
+    EXPECT_EQ(picker->Requests[1], rtl::Variant::ArrayOf({true, today, "COMPANYDB"}));
 }
 
 }  // namespace

@@ -83,7 +83,12 @@ protected:
     // A new form of the module TRQB58C.so with the fake session, not yet
     // initialised; freed at the end of the test unless it freed itself.
     TTestProgramForm* NewForm(const std::string& moduleFile = "/opt/vx/TRQB58C.so") {
-        auto* form = vcl::CreateForm<TTestProgramForm>(nullptr);
+        return NewFormOf<TTestProgramForm>(moduleFile);
+    }
+    // The same for a test form derived from TTestProgramForm.
+    template <class T>
+    T* NewFormOf(const std::string& moduleFile = "/opt/vx/TRQB58C.so") {
+        auto* form = vcl::CreateForm<T>(nullptr);
         holders_.push_back(std::make_unique<TFormHolder<TTestProgramForm>>(form));
         form->SetModuleFileName(moduleFile);
         form->SessionObject = TFakeSession::AsVariant(session);
