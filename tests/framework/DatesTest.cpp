@@ -365,6 +365,20 @@ TEST_F(DateControlsTest, APanelFocusesItsFirstWrongEdit) {
     EXPECT_TRUE(form->MessageCodes.ends_with("E;000005; "));
 }
 
+TEST_F(DateControlsTest, AWrongDateKeepsTheOptionPage) {
+    ShowForm("1", "/");
+    form->SetDateControls("edDate");
+    edOther->SetFocus();
+    edDate->SetFocus();
+    edDate->SetText("2003/13/01");
+    form->pgOption->SelectNextPage(true);
+    EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1);
+    EXPECT_EQ(form->ActiveControl(), edDate);
+    EXPECT_TRUE(form->CheckFailed);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+}
+
 TEST_F(DateControlsTest, LeavingForCancelChecksNothing) {
     ShowForm("1", "/");
     form->SetDateControls("edDate");
