@@ -107,6 +107,7 @@ TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TVXForm(owner) {
     ImageList1 = MakeComponent<vcl::TImageList>(this, "ImageList1");
     ImageList2 = MakeComponent<vcl::TImageList>(this, "ImageList2");
     ToolButton1->SetDropdownMenu(mnList);
+    BuildSchemeComponents();
     SetActiveControl(pgOption);
 }
 
@@ -211,6 +212,7 @@ void TfrmBaseGene::FormShow(vcl::TObject* sender) {
     pgOption->SetActivePageIndex(0);
     pgOptionChange(pgOption);
     ConvertForm();
+    PrepareSchemeList();
 }
 
 void TfrmBaseGene::ShowProgramCaption() {

@@ -12,6 +12,7 @@
 
 #include "framework/BaseGeneU.h"
 #include "framework/VXForm.h"
+#include "platform/midas/ClientDataSet.h"
 #include "platform/midas/ObjectBroker.h"
 #include "platform/midas/SocketConnection.h"
 #include "platform/rtl/Variant.h"
@@ -228,7 +229,48 @@ public:
     void OnRequiredExit(vcl::TObject* sender);
 
     // ---- Condition schemes ------------------------------------------------------------------------
-    // (scheme list, saving, opening, renaming and deleting schemes on the application server)
+    // A scheme keeps the values of a control list ("Component.Property;..."),
+    // one line per item, under a name per user and program on the
+    // application server; the list pane shows the user's schemes.
+    midas::TClientDataSet* ClientDataSet1;  // provider "pvdConSave" of the application server
+    vcl::TMenuItem* N2;                     // muOperation: open
+    vcl::TMenuItem* N3;                     // muOperation: delete
+    vcl::TMenuItem* N7;                     // mnList: large icons, small icons, list, details
+    vcl::TMenuItem* N8;
+    vcl::TMenuItem* N9;
+    vcl::TMenuItem* N10;
+    // The relative-date rules of the date options, one entry of #3-separated
+    // fields per option (kind, control name, rule...); the condition dialog
+    // fills it before a scheme is saved.
+    vcl::TStringList RelativeDateList;
+
+    // Reads the user's schemes of the program into ClientDataSet1 and the
+    // list; false without an application server.
+    virtual bool LoadSchemeList();
+    // Stores the values of the control list under the name; an existing
+    // scheme of that name only when `replace`. False when the server refuses.
+    virtual bool SaveScheme(const std::string& controlList, const std::string& schemeName, bool replace);
+    // Puts the value lines back into the controls of the list, item by item;
+    // an item whose control is gone is skipped with its line.
+    virtual bool ApplyScheme(const std::string& controlList, const std::string& valueText);
+    // Told after a scheme was opened.
+    virtual bool SchemeOpened();
+    // Told before and after each control gets its value from a scheme.
+    virtual void BeforeSchemeValue(vcl::TComponent* control, const std::string& text);
+    virtual void AfterSchemeValue(vcl::TComponent* control, const std::string& text);
+    // Saving a scheme: the generic form runs the exit check of the active
+    // control; the option forms ask for the name and save.
+    virtual void btnInsertClick(vcl::TObject* sender);
+    void btnOpenClick(vcl::TObject* sender);
+    void btnDeleteClick(vcl::TObject* sender);
+    // A scheme renamed in the list: refused names keep the old one.
+    void lstConditionEdited(vcl::TObject* sender, vcl::TListItem* item, std::string& text);
+    // Cycles the list through the four views.
+    void ToolButton1Click(vcl::TObject* sender);
+    void ViewIconExecute(vcl::TObject* sender);
+    void ViewSmallIconExecute(vcl::TObject* sender);
+    void ViewListExecute(vcl::TObject* sender);
+    void ViewReportExecute(vcl::TObject* sender);
 
     // ---- Keyboard, help, lookups and in-process run ----------------------------------------------
 
@@ -275,6 +317,19 @@ private:
     std::string PrintDateValue();
 
     // ---- Condition schemes (private) ----
+    void BuildSchemeComponents();
+    void PrepareSchemeList();
+    void ShowListView(vcl::TViewStyle style, vcl::TMenuItem* item);
+    std::string SchemeLine(const std::string& item);
+    std::string PropertyLine(vcl::TComponent& component, const std::string& property);
+    std::string RelativeDateValue(const vcl::TComponent& control);
+    void ApplySchemeLine(vcl::TComponent& component, const std::string& property, const std::string& line,
+                         bool& walkEnds);
+    bool IsDateControl(const vcl::TComponent& control) const;
+    bool IsYearMonthControl(const vcl::TComponent& control) const;
+    bool FindSelectedScheme();
+    std::string SchemeNameRefusal(const vcl::TListItem& item, const std::string& name) const;
+    rtl::Variant SchemeKey(const std::string& name) const;
 
     // ---- Keyboard, help, lookups and in-process run (private) ----
 
