@@ -1,5 +1,6 @@
 #include "framework/BaseGene.h"
 
+#include "controls/F2Button.h"
 #include "framework/BaseGeneU.h"
 #include "platform/os/ComServer.h"
 #include "platform/rtl/AutoObject.h"
@@ -96,6 +97,8 @@ TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TVXForm(owner) {
     OnDestroy = vcl::TNotifyEvent(this, &TfrmBaseGene::FormDestroy);
     OnResize = vcl::TNotifyEvent(this, &TfrmBaseGene::FormResize);
     OnShow = vcl::TNotifyEvent(this, &TfrmBaseGene::FormShow);
+    OnKeyDown = vcl::TKeyEvent(this, &TfrmBaseGene::FormKeyDown);
+    OnKeyPress = vcl::TKeyPressEvent(this, &TfrmBaseGene::FormKeyPress);
 
     BuildButtonPanel();
     BuildConditionPane();
@@ -720,6 +723,11 @@ void TfrmBaseGene::WndProc(vcl::TMessage& message) {
     if (message.Msg == vcl::CM_FOCUSCHANGED) {
         auto* control = dynamic_cast<vcl::TWinControl*>(vcl::LParamToControl(message.LParam));
         LastFocused = control ? control : this;
+    }
+    if (message.Msg == WM_F2LOOKUP) {
+        vcl::WORD key = vcl::VK_F2;
+        LookupKeyPressed(key, vcl::LParamToControl(message.LParam));
+        return;
     }
     TVXForm::WndProc(message);
 }

@@ -273,6 +273,33 @@ public:
     void ViewReportExecute(vcl::TObject* sender);
 
     // ---- Keyboard, help, lookups and in-process run ----------------------------------------------
+    // Set once GetOptionCaptions of the generic form ran; the in-process run
+    // passes it on to the server part.
+    bool OptionCaptionsBuilt = false;
+    // Runs the program's server part in this process through its library
+    // "<program id>S.DLL", taken from the first server folder whose copy is up
+    // to date with the server's (else from the package folder, refreshed);
+    // false when no copy could be readied, loaded or run. The server part's
+    // message and any failure go to the message log.
+    virtual bool RunServerPartInProcess(const rtl::Variant& requestNumber, const std::string& programId,
+                                        const std::string& emptyText, const std::string& companyId,
+                                        const std::string& userId, const std::string& serverClass,
+                                        const std::string& kind, const std::string& databaseName,
+                                        const rtl::Variant& optionValues, int one,
+                                        const std::string& subRequestNumber);
+    // F2 on a control (or the lookup buttons' WM_F2LOOKUP): focuses it; on the print date
+    // it opens the date picker. Program forms add their own lookups.
+    virtual void LookupKeyPressed(vcl::WORD& key, vcl::TControl* control);
+    // The shell's lookup window over the table code and key; result receives
+    // the chosen rows, empty when cancelled or without the lookup service.
+    virtual void OpenLookup(const std::string& tableCode, const std::string& key, rtl::Variant& result, bool flag,
+                            const std::string& currentText, const rtl::Variant& extraKeys);
+    // F1: the shell's help on the program; programs of other types have none.
+    void ShowHelp();
+    // The form previews every key: Esc, F1, F2, Ctrl+Alt+V and the page keys
+    // here, Enter in FormKeyPress.
+    void FormKeyDown(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
+    void FormKeyPress(vcl::TObject* sender, char32_t& key);
 
     // ---- Event handlers of the form resource --------------------------------------------------
     void FormCreate(vcl::TObject* sender);
@@ -332,6 +359,14 @@ private:
     rtl::Variant SchemeKey(const std::string& name) const;
 
     // ---- Keyboard, help, lookups and in-process run (private) ----
+    void HandleEnter(char32_t& key);
+    bool IsPageEndControl(vcl::TWinControl* control) const;
+    void SelectNextPageUnlessLast();
+    void ShowModuleProperties();
+    std::string ReadyServerPart(const std::string& programId);
+    bool ServerPartCopyIsReady(const std::string& file);
+    std::string ServerFileDescription(const std::string& fileName);
+    bool ExecuteServerPart(const std::string& file, const rtl::Variant& arguments);
 
     void BuildConditionPane();
     void BuildOptionPages();
