@@ -99,11 +99,23 @@ void CreateDatabase(const std::string& file, std::initializer_list<std::string_v
     fs::rename(building, file);
 }
 
+// The server parts keep their file names in the server's work folder.
+void CopyServerParts(const TDemoInstallation& files, const std::vector<std::string>& parts) {
+    fs::create_directories(files.serverPartFolder);
+    for (const std::string& part : parts) {
+        fs::copy_file(part, files.serverPartFolder + fs::path(part).filename().string(),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
 void CheckOptions(const TDemoInstallationOptions& options) {
     if (options.uiCodePage != "936" && options.uiCodePage != "950" && options.uiCodePage != "437") {
         throw rtl::Exception("The user-interface code page must be 936, 950 or 437, not \"" + options.uiCodePage + "\"");
     }
     if (options.serverLibrary.empty()) throw rtl::Exception("The application server library is not named");
+    for (const std::string& part : options.serverParts) {
+        if (!fs::is_regular_file(part)) throw rtl::Exception("The server part \"" + part + "\" is not a file");
+    }
 }
 
 void CheckNothingToReplace(const TDemoInstallation& files) {
@@ -122,7 +134,7 @@ TDemoInstallation DemoInstallationFiles(const std::string& folder) {
     const std::string server = root + "server/";
     const std::string data = server + std::string(kDataFolder) + "/";
     return {root + "registry.reg", root + "client/", server, data + std::string(kDemoDatabase) + ".db",
-            data + std::string(kDefaultServerDatabase) + ".db"};
+            data + std::string(kDefaultServerDatabase) + ".db", server + "S_PKG/"};
 }
 
 TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoInstallationOptions& options) {
@@ -134,6 +146,7 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
     WriteTextFile(files.serverFolder + "CoravelS.ini", ServerIni(options));
     WriteTextFile(files.registryFile, RegistryFile(files, options));
+    CopyServerParts(files, options.serverParts);
     return files;
 }
 

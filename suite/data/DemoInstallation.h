@@ -9,9 +9,12 @@
 //   FOLDER/server/CoravelS.ini       the server: SQLite databases in Data/
 //   FOLDER/server/Data/DEMO.db       the company database of company VXDEMO
 //   FOLDER/server/Data/VXSERVER.db   the server database (rights, schemes, requests)
+//   FOLDER/server/S_PKG/             the programs' server parts (the server's
+//                                    default work folder)
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace suite {
 
@@ -22,6 +25,7 @@ inline constexpr std::string_view kDemoDatabase = "DEMO";
 
 struct TDemoInstallationOptions {
     std::string serverLibrary;        // the ReportCounterS library the registry names
+    std::vector<std::string> serverParts;  // server-part libraries copied into S_PKG
     std::string uiCodePage = "936";   // "936", "950" or "437"
     bool replace = false;             // replace the files of an earlier installation
 };
@@ -33,6 +37,7 @@ struct TDemoInstallation {
     std::string serverFolder;     // with a trailing "/"
     std::string companyDatabase;
     std::string serverDatabase;
+    std::string serverPartFolder;  // with a trailing "/"
 };
 
 TDemoInstallation DemoInstallationFiles(const std::string& folder);

@@ -4,6 +4,7 @@
 #include "suite/data/DemoInstallation.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: vxmkinstall FOLDER [--ui-codepage 936|950|437] [--replace] [--server-library FILE]
+                   [--server-part FILE]...
 
 Lays out a demo installation in FOLDER: the registry file registry.reg (use it
 as VX_REGISTRY), client/CoravelC.ini, server/CoravelS.ini, and the company
@@ -22,6 +24,9 @@ from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
                          (without it, existing files are left alone and nothing is written)
   --server-library FILE  the application server library the registry names
                          (default: libReportCounterS.so next to vxmkinstall)
+  --server-part FILE     a program's server part copied into server/S_PKG, the
+                         server's work folder (default: TRQB58S.so next to
+                         vxmkinstall when it is there); may be given again
 )";
 
 struct CommandLine {
@@ -41,11 +46,16 @@ CommandLine Parse(const std::vector<std::string>& args) {
         if (arg == "--help" || arg == "-h") throw std::invalid_argument("");
         if (arg == "--ui-codepage") line.options.uiCodePage = value();
         else if (arg == "--server-library") line.options.serverLibrary = value();
+        else if (arg == "--server-part") line.options.serverParts.push_back(value());
         else if (arg == "--replace") line.options.replace = true;
         else if (!arg.empty() && arg[0] != '-' && line.folder.empty()) line.folder = arg;
         else throw std::invalid_argument("Unexpected argument \"" + arg + "\"");
     }
     if (line.folder.empty()) throw std::invalid_argument("No folder given");
+    if (line.options.serverParts.empty()) {
+        const std::string builtBeside = os::ExecutableFolder() + "TRQB58S.so";
+        if (std::filesystem::is_regular_file(builtBeside)) line.options.serverParts.push_back(builtBeside);
+    }
     return line;
 }
 
@@ -68,7 +78,8 @@ int main(int argc, char** argv) {
         std::cout << "Demo installation in " << files.registryFile.substr(0, files.registryFile.rfind('/') + 1) << "\n"
                   << "  VX_REGISTRY=" << files.registryFile << "\n"
                   << "  company database " << files.companyDatabase << "\n"
-                  << "  server database  " << files.serverDatabase << "\n";
+                  << "  server database  " << files.serverDatabase << "\n"
+                  << "  server parts in  " << files.serverPartFolder << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "vxmkinstall: " << e.what() << "\n";

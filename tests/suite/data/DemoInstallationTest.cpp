@@ -94,6 +94,19 @@ TEST_F(DemoInstallationTest, RefusesInvalidOptionsWritingNothing) {
     EXPECT_FALSE(std::filesystem::exists(Folder() + "other"));
 }
 
+TEST_F(DemoInstallationTest, ServerPartsLandInTheServersWorkFolder) {
+    const std::string part = Folder() + "TRQB58S.so";
+    std::ofstream(part) << "library";
+    suite::TDemoInstallationOptions withPart = options_;
+    withPart.serverParts = {part};
+    const suite::TDemoInstallation other = suite::LayOutDemoInstallation(Folder() + "other", withPart);
+    EXPECT_EQ(ReadFile(other.serverPartFolder + "TRQB58S.so"), "library");
+
+    withPart.serverParts = {Folder() + "missing.so"};
+    EXPECT_THROW(suite::LayOutDemoInstallation(Folder() + "third", withPart), rtl::Exception);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "third"));
+}
+
 TEST_F(DemoInstallationTest, SettingsOfTheDemoCompany) {
     ado::TVxADOConnection company(suite::DatabaseConnectionString("DEMO"));
     const Variant rows = ado::SelectRows(company, "SELECT SY002, SY003 FROM VXSETTING WHERE SY001 = :C", {{"C", "VXDEMO"}});
