@@ -34,20 +34,6 @@ T* MakeControl(vcl::TComponent* owner, vcl::TWinControl* parent, const char* nam
     return control;
 }
 
-// A label beside the left edge of its control: vertically centred on it
-// (level with it when both are equally high), `gap` pixels away.
-void PlaceLabelLeftOf(vcl::TControl& label, const vcl::TControl& control, int gap) {
-    const int top = label.Height() == control.Height()
-                        ? control.Top()
-                        : std::max(0, control.Top() + control.Height() / 2 - label.Height() / 2);
-    label.SetBounds(std::max(0, control.Left() - label.Width() - gap), top, label.Width(), label.Height());
-}
-
-// A square lookup button as high as its control, `gap` pixels right of it.
-void PlaceButtonRightOf(vcl::TControl& button, const vcl::TControl& control, int gap) {
-    button.SetBounds(control.Left() + control.Width() + gap, control.Top(), control.Height(), control.Height());
-}
-
 bool IsNonEmptyArray(const rtl::Variant& value) {
     return value.IsArray() && value.Length() > 0;
 }
@@ -161,7 +147,7 @@ void TfrmBaseGene::BuildConditionPane() {
 }
 
 void TfrmBaseGene::BuildOptionPages() {
-    pgOption = MakeControl<vcl::TPageControl>(this, this, "pgOption");
+    pgOption = MakeControl<TExtPageControl>(this, this, "pgOption");
     pgOption->SetAlign(vcl::alClient);
     pgOption->SetHint("请输入选项条件");
     pgOption->OnChange = vcl::TNotifyEvent(this, &TfrmBaseGene::pgOptionChange);
@@ -177,14 +163,14 @@ void TfrmBaseGene::BuildOptionPages() {
     edPrintDate = MakeControl<vcl::TMaskEdit>(this, tsOption2, "edPrintDate");
     edPrintDate->SetHint("[F2]日期快手");
     edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    lblToday = MakeControl<vcl::TLabel>(this, tsOption2, "lblToday");
+    lblToday = MakeControl<TDBLabel>(this, tsOption2, "lblToday");
     lblToday->SetCaption("制表日期");
     lblToday->SetFocusControl(edPrintDate);
-    PlaceLabelLeftOf(*lblToday, *edPrintDate, 4);
-    btnPrintDate = MakeControl<vcl::TSpeedButton>(this, tsOption2, "btnPrintDate");
+    btnPrintDate = MakeControl<TF2Button>(this, tsOption2, "btnPrintDate");
     btnPrintDate->SetHint("日期快手");
+    btnPrintDate->SetGlyphIndex(9);
     btnPrintDate->SetFlat(true);
-    PlaceButtonRightOf(*btnPrintDate, *edPrintDate, 2);
+    btnPrintDate->SetF2Control(edPrintDate);
 }
 
 // ---- Creation, showing and closing --------------------------------------------------------
@@ -281,7 +267,7 @@ void TfrmBaseGene::ArrangeSystemPage() {
     lblToday->SetAutoSize(true);
     lblToday->SetBounds(8, 12, lblToday->Width(), lblToday->Height());
     edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    PlaceButtonRightOf(*btnPrintDate, *edPrintDate, 2);
+    btnPrintDate->AlignToControl();
 }
 
 // ---- Session -------------------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 // one first. The condition-scheme, request, lookup and in-process run
 // operations join the slot order in their places when those features come.
 
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
+#include "controls/F2Button.h"
 #include "framework/BaseGeneU.h"
 #include "framework/VXForm.h"
 #include "platform/midas/ClientDataSet.h"
@@ -48,12 +51,12 @@ public:
     vcl::TListView* lstCondition;
     vcl::TSplitter* Splitter1;
     // The option pages: the program's own options and the system options.
-    vcl::TPageControl* pgOption;
+    TExtPageControl* pgOption;
     vcl::TTabSheet* tsOption1;
     vcl::TTabSheet* tsOption2;
-    vcl::TLabel* lblToday;
+    TDBLabel* lblToday;
     vcl::TMaskEdit* edPrintDate;
-    vcl::TSpeedButton* btnPrintDate;
+    TF2Button* btnPrintDate;
     vcl::TPanel* Panel1;
     vcl::TBitBtn* btnOk;
     vcl::TBitBtn* btnCancel;

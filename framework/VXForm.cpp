@@ -1,5 +1,6 @@
 #include "framework/VXForm.h"
 
+#include "controls/VxrEdit.h"
 #include "platform/os/Path.h"
 #include "platform/vcl/Buttons.h"
 #include "support/LibRTTI.h"
@@ -134,6 +135,7 @@ void TVXForm::PrepareComponent(vcl::TComponent* component) {
         vx::SetPropertyByPath(component, "Font.Name", "Tahoma");
     }
     AddDisabledImage(component);
+    if (auto* lookupEdit = dynamic_cast<TVxBtnDBEdit*>(component)) AddDisabledImage(lookupEdit->F2Button());
 }
 
 void TVXForm::FormShow(vcl::TObject*) {
