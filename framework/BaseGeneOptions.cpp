@@ -219,6 +219,7 @@ bool TfrmBaseGene::CompleteOptionArray(const rtl::Variant& array, int expected, 
 }
 
 bool TfrmBaseGene::GetOptionCaptions(rtl::Variant& captions, int offset) {
+    OptionCaptionsBuilt = true;
     try {
         captions[offset + ReservedOptionCount] = rtl::Variant::ArrayOf({lblToday->Caption(), "edPrintDate"});
     } catch (const std::exception&) {

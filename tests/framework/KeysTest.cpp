@@ -414,7 +414,8 @@ TEST_F(InProcessRunTest, AnyOtherKindGetsTheLongArgumentsWithTheCaptionsFlagAndC
     InstallServerPart(PackageFolder());
     auto* form = InitializedForm();
     EXPECT_TRUE(Run(form, "r"));
-    form->OptionCaptionsBuilt = true;
+    rtl::Variant captions = rtl::Variant::CreateArray({{1, form->OptionCount}});
+    ASSERT_TRUE(form->GetOptionCaptions(captions, 0));
     EXPECT_TRUE(Run(form, "r"));
     EXPECT_THAT(Runs(), ElementsAre(PackageFolder() + "TRQB58S.so\t"
                                     "[2024030500||C01|ADMIN|COMPANYDB|[1001|NTD]|1|R|202403050001|37|0|936]",
