@@ -161,9 +161,24 @@ void TVXForm::ApplyPackages(vcl::TComponent* target, bool withAncestors, const v
     for (const std::string& className : classNames) {
         LangController->SetLangPackageName(className);
         if (!os::FileExists(LangController->FileName())) continue;
-        LangController->SetActive(true);
-        LangController->ReadComponent(target);
+        if (OpenPackage()) LangController->Reader().ReadComponent(target);
     }
+}
+
+// A package that does not load is reported with its file name and skipped,
+// so the form still shows with the texts of the other packages.
+bool TVXForm::OpenPackage() {
+    try {
+        try {
+            LangController->SetActive(true);
+        } catch (const LanguageControllerError& error) {
+            throw LanguageControllerError(LangController->FileName() + ": " + error.what());
+        }
+    } catch (const LanguageControllerError&) {
+        vcl::Application->HandleException(this);
+        return false;
+    }
+    return true;
 }
 
 void TVXForm::ConvertForm() {

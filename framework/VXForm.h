@@ -56,6 +56,7 @@ public:
 
 private:
     void ApplyPackages(vcl::TComponent* target, bool withAncestors, const vcl::TClassInfo& stopClass);
+    bool OpenPackage();
     void PrepareComponent(vcl::TComponent* component);
 };
 

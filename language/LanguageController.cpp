@@ -2,11 +2,12 @@
 
 #include "platform/os/Path.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 #include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
-#include "support/LibXml.h"
 
 #include <map>
 
@@ -36,12 +37,70 @@ TLanguageSettings ReadLanguageSettings(TDesignType designType) {
     return {ini.InstallPath, ini.UICodePage};
 }
 
-// The index after the first "_" of a name ("Items_3" gives 3); -1 when there
-// is none or it is not a number.
-int IndexOfSegment(const std::string& segment) {
+// ---- Property paths -------------------------------------------------------------------------
+
+// A path segment split at its first "_": "Items_3" is Items with index 3.
+// Without "_", or with anything but a non-negative number after it, the
+// index is -1.
+struct TSegment {
+    std::string name;
+    int index = -1;
+};
+
+TSegment SplitSegment(const std::string& segment) {
     const std::size_t underscore = segment.find('_');
-    if (underscore == std::string::npos) return -1;
-    return rtl::StrToIntDef(segment.substr(underscore + 1), -1);
+    if (underscore == std::string::npos) return {segment, -1};
+    const int index = rtl::StrToIntDef(segment.substr(underscore + 1), -1);
+    return {segment.substr(0, underscore), index < 0 ? -1 : index};
+}
+
+// The indexed item a path step names inside `target`: an item of a
+// collection, a column or item of a list view, a node of a tree view; for
+// other objects the object property of the segment's name. nullptr when
+// there is none (an index beyond the count included).
+vcl::TObject* IndexedStep(vcl::TObject* target, const TSegment& segment) {
+    const bool items = rtl::SameText(segment.name, "Items");
+    if (auto* collection = dynamic_cast<vcl::TCollection*>(target)) {
+        return segment.index < collection->Count() ? collection->Items(segment.index) : nullptr;
+    }
+    if (auto* listView = dynamic_cast<vcl::TCustomListView*>(target)) {
+        if (items) {
+            return segment.index < listView->Items()->Count() ? listView->Items()->Item(segment.index) : nullptr;
+        }
+        return segment.index < listView->Columns()->Count() ? listView->Columns()->Items(segment.index) : nullptr;
+    }
+    if (dynamic_cast<vcl::TListItems*>(target)) return target;
+    if (auto* treeView = dynamic_cast<vcl::TCustomTreeView*>(target); treeView && items) {
+        return segment.index < treeView->Items()->Count() ? treeView->Items()->Item(segment.index) : nullptr;
+    }
+    return vx::GetObjectProperty(target, segment.name);
+}
+
+// Walks the segments before the last one of a dotted path from `target`.
+// Returns the object the final segment applies to (nullptr when a step
+// finds none) and leaves the final segment in `final`. A segment with an
+// index that is not a step into "Items" or "Columns" ends the walk and is
+// taken as the final segment itself.
+vcl::TObject* WalkPath(vcl::TObject* target, std::string path, std::string& final) {
+    for (;;) {
+        const std::size_t dot = path.find('.');
+        const std::string segment = rtl::Trim(path.substr(0, dot));
+        path = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+        if (rtl::Trim(path).empty()) {
+            final = segment;
+            return target;
+        }
+        const TSegment split = SplitSegment(segment);
+        if (segment.find('_') == std::string::npos) {
+            target = vx::GetObjectProperty(target, segment);
+        } else if (split.index < 0 || !(rtl::SameText(split.name, "Items") || rtl::SameText(split.name, "Columns"))) {
+            final = segment;
+            return target;
+        } else {
+            target = IndexedStep(target, split);
+        }
+        if (!target) return nullptr;
+    }
 }
 
 // Sets line `index` of a string list, appending empty lines up to it.
@@ -50,20 +109,18 @@ void SetLine(vcl::TStrings& lines, int index, const std::string& value) {
     lines.Put(index, value);
 }
 
-// One attribute of a package element: an indexed line of a string property
-// ("Items_2") or a property path ("Caption", "Font.Name"). What cannot be
-// set is ignored.
-void ApplyAttribute(vcl::TComponent* component, const xml::XmlNode& attribute) {
-    const std::string name = rtl::Trim(attribute.NodeName());
-    const std::string value = attribute.Text();
-    const int index = name.find('.') == std::string::npos ? IndexOfSegment(name) : -1;
-    if (index < 0) {
-        vx::SetPropertyByPath(component, name, rtl::Variant(value));
-        return;
+// Sets the named property of the object the path led to; list items and
+// tree nodes take their caption and text directly.
+void AssignFinal(vcl::TObject* target, const TSegment& property, const std::string& value) {
+    if (auto* lines = dynamic_cast<vcl::TStrings*>(target)) {
+        if (property.index >= 0) SetLine(*lines, property.index, value);
+    } else if (auto* item = dynamic_cast<vcl::TListItem*>(target); item && rtl::SameText(property.name, "Caption")) {
+        item->SetCaption(value);
+    } else if (auto* node = dynamic_cast<vcl::TTreeNode*>(target); node && rtl::SameText(property.name, "Text")) {
+        node->SetText(value);
+    } else {
+        vx::SetPropertyByPath(target, property.name, rtl::Variant(value));
     }
-    const std::string propertyName = name.substr(0, name.find('_'));
-    if (auto* lines = dynamic_cast<vcl::TStrings*>(vx::GetObjectProperty(component, propertyName)))
-        SetLine(*lines, index, value);
 }
 
 }  // namespace
@@ -92,12 +149,98 @@ std::string GetLangMessage(TDesignType designType, const std::string& packageNam
     }
 }
 
-// ---- TLanguageController ---------------------------------------------------------------
+// ---- TComponentRead -------------------------------------------------------------------------
+
+TComponentRead::TComponentRead(vcl::TComponent* component, const xml::XmlNode& element)
+    : component_(component), element_(element) {}
+
+void TComponentRead::ReadAttribute(const rtl::Variant& indexOrName) {
+    const xml::XmlNodeList attributes = element_.Attributes();
+    xml::XmlNode attribute;
+    if (indexOrName.IsOrdinal() && indexOrName.Type() != rtl::varBoolean) {
+        attribute = attributes.Item(indexOrName.AsInteger());
+    } else if (indexOrName.IsString()) {
+        attribute = attributes.GetNamedItem(indexOrName.AsString());
+    }
+    if (attribute.IsNull()) return;
+    if (attributeHandler_) attributeHandler_(attribute);
+    else ApplyAttribute(attribute);
+}
+
+void TComponentRead::ReadAll() {
+    const int count = element_.Attributes().Length();
+    for (int i = 0; i < count; ++i) ReadAttribute(rtl::Variant(i));
+}
+
+void TComponentRead::ApplyAttribute(const xml::XmlNode& attribute) {
+    std::string final;
+    vcl::TObject* target = WalkPath(component_, attribute.NodeName(), final);
+    if (!target) return;
+    const TSegment property = SplitSegment(final);
+    // "Items_3" on the component itself names line 3 of its item list.
+    if (target == component_ && property.index >= 0) target = vx::GetObjectProperty(component_, property.name);
+    if (target) AssignFinal(target, property, attribute.Text());
+}
+
+void TCustomComboBoxRead::ReadAll() {
+    auto* comboBox = static_cast<vcl::TCustomComboBox*>(GetComponent());
+    const int selected = comboBox->ItemIndex();
+    TComponentRead::ReadAll();
+    if (selected < comboBox->Items()->Count()) comboBox->SetItemIndex(selected);
+}
+
+std::unique_ptr<ILangRead> TReaderFactory::CreateReader(vcl::TComponent* component, const xml::XmlNode& element) {
+    if (dynamic_cast<vcl::TCustomComboBox*>(component)) return std::make_unique<TCustomComboBoxRead>(component, element);
+    return std::make_unique<TComponentRead>(component, element);
+}
+
+// ---- TLangReader ----------------------------------------------------------------------------
+
+TLangReader::TLangReader(xml::XmlDocument document) : document_(std::move(document)) {}
+
+void TLangReader::ReadComponent(vcl::TComponent* component) {
+    const xml::XmlNode root = document_.DocumentElement();
+    if (dynamic_cast<vcl::TCustomForm*>(component) && !root.IsNull()) ReadElement(component, root);
+    if (!component->Name().empty() && !IsExcluded(component->Name())) {
+        const xml::XmlNode element = document_.SelectSingleNode("//" + component->Name());
+        if (!element.IsNull()) ReadElement(component, element);
+    }
+    for (int i = 0; i < component->ComponentCount(); ++i) ReadComponent(component->Components(i));
+}
+
+void TLangReader::ReadElement(vcl::TComponent* component, const xml::XmlNode& element) {
+    DoBeforeLoadComponent(component, element);
+    TReaderFactory::CreateReader(component, element)->ReadAll();
+    DoAfterLoadComponent(component, element);
+}
+
+bool TLangReader::IsExcluded(const std::string& name) const {
+    for (int i = 0; i < excludeControls_.Count(); ++i) {
+        if (rtl::SameText(rtl::Trim(excludeControls_.Get(i)), name)) return true;
+    }
+    return false;
+}
+
+void TLangReader::DoBeforeLoadComponent(vcl::TComponent* component, const xml::XmlNode& element) {
+    BeforeLoadComponent(component, element);
+}
+
+void TLangReader::DoAfterLoadComponent(vcl::TComponent* component, const xml::XmlNode& element) {
+    AfterLoadComponent(component, element);
+}
+
+// ---- TLanguageController --------------------------------------------------------------------
 
 const vcl::TClassInfo& TLanguageController::StaticClass() {
     static const vcl::TClassInfo info = vcl::TClassInfo::Define<TLanguageController>(
         "TLanguageController", &vcl::TComponent::StaticClass(), [](vcl::TPropertyTable<TLanguageController>& p) {
             p.Property("Active", &TLanguageController::Active, &TLanguageController::SetActive);
+            p.Property("AfterClose", &TLanguageController::AfterClose);
+            p.Property("AfterOpen", &TLanguageController::AfterOpen);
+            p.Property("BeforeClose", &TLanguageController::BeforeClose);
+            p.Property("BeforeOpen", &TLanguageController::BeforeOpen);
+            p.Property("AfterLoadComponent", &TLanguageController::AfterLoadComponent);
+            p.Property("BeforeLoadComponent", &TLanguageController::BeforeLoadComponent);
             p.Property("ExcludeControls", &TLanguageController::ExcludeControls,
                        &TLanguageController::SetExcludeControls);
         });
@@ -105,7 +248,9 @@ const vcl::TClassInfo& TLanguageController::StaticClass() {
 }
 
 TLanguageController::TLanguageController(vcl::TComponent* owner)
-    : TComponent(owner), excludeControls_(std::make_unique<vcl::TStringList>()) {}
+    : TComponent(owner), excludeControls_(std::make_unique<vcl::TStringList>()) {
+    excludeControls_->OnChange = vcl::TNotifyEvent(this, &TLanguageController::PassExclusionsOn);
+}
 
 TLanguageController::~TLanguageController() = default;
 
@@ -115,17 +260,47 @@ bool TLanguageController::Active() const {
 
 void TLanguageController::SetActive(bool active) {
     if (active == Active()) return;
-    document_.reset();
-    if (!active) return;
+    if (active) Open();
+    else Close();
+}
+
+void TLanguageController::Open() {
+    DoBeforeOpen();
+    Release();
     if (fileName_.empty()) throw LanguageControllerError(rtl::Format("Cannot Find File %s!", fileName_));
     auto document = std::make_unique<xml::XmlDocument>();
     if (!document->Load(fileName_)) throw LanguageControllerError(document->ParseError().Reason);
     document_ = std::move(document);
+    reader_ = std::make_unique<TLangReader>(*document_);
+    reader_->ExcludeControls().Assign(excludeControls_.get());
+    reader_->BeforeLoadComponent = BeforeLoadComponent;
+    reader_->AfterLoadComponent = AfterLoadComponent;
+    DoAfterOpen();
+}
+
+void TLanguageController::Close() {
+    DoBeforeClose();
+    Release();
+    DoAfterClose();
+}
+
+void TLanguageController::Release() {
+    reader_.reset();
+    document_.reset();
 }
 
 void TLanguageController::SetExcludeControls(vcl::TStrings* names) {
     if (names) excludeControls_->Assign(names);
     else excludeControls_->Clear();
+}
+
+void TLanguageController::PassExclusionsOn(vcl::TObject*) {
+    if (reader_) reader_->ExcludeControls().Assign(excludeControls_.get());
+}
+
+TLangReader& TLanguageController::Reader() const {
+    if (!Active()) throw LanguageControllerError("No active LanguageController!");
+    return *reader_;
 }
 
 void TLanguageController::SetFileName(const std::string& fileName) {
@@ -134,29 +309,12 @@ void TLanguageController::SetFileName(const std::string& fileName) {
     SetActive(false);
 }
 
-void TLanguageController::ReadComponent(vcl::TComponent* component) const {
-    if (!Active()) throw LanguageControllerError("No active LanguageController!");
-    const xml::XmlNode root = document_->DocumentElement();
-    if (dynamic_cast<vcl::TCustomForm*>(component)) ReadElement(component, root);
-    if (!component->Name().empty() && !IsExcluded(component->Name())) {
-        const xml::XmlNode element = root.SelectSingleNode("//" + component->Name());
-        if (!element.IsNull()) ReadElement(component, element);
-    }
-    for (int i = 0; i < component->ComponentCount(); ++i) ReadComponent(component->Components(i));
-}
+void TLanguageController::DoAfterClose() { AfterClose(this); }
+void TLanguageController::DoAfterOpen() { AfterOpen(this); }
+void TLanguageController::DoBeforeClose() { BeforeClose(this); }
+void TLanguageController::DoBeforeOpen() { BeforeOpen(this); }
 
-void TLanguageController::ReadElement(vcl::TComponent* component, const xml::XmlNode& element) const {
-    for (const xml::XmlNode& attribute : element.Attributes()) ApplyAttribute(component, attribute);
-}
-
-bool TLanguageController::IsExcluded(const std::string& name) const {
-    for (int i = 0; i < excludeControls_->Count(); ++i) {
-        if (rtl::SameText(rtl::Trim(excludeControls_->Get(i)), name)) return true;
-    }
-    return false;
-}
-
-// ---- TVxLangController --------------------------------------------------------------------
+// ---- TVxLangController ----------------------------------------------------------------------
 
 const vcl::TClassInfo& TVxLangController::StaticClass() {
     static const vcl::TClassInfo info = vcl::TClassInfo::Define<TVxLangController>(

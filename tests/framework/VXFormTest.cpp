@@ -187,10 +187,16 @@ TEST_F(VXFormTest, PackagesComeFromTheFolderOfTheUserInterfaceLanguage) {
     EXPECT_EQ(form->Caption(), "English");
 }
 
-TEST_F(VXFormTest, ABrokenPackageStopsTheShowWithTheParsersReason) {
+TEST_F(VXFormTest, ABrokenPackageIsReportedWithItsFileAndSkippedAndTheFormStillShows) {
+    WritePackage("CHS", "TVXForm", R"(<TVXForm><label Caption="基础标签"/></TVXForm>)");
     WritePackage("CHS", "TButtonForm", "<TButtonForm Caption=");
     const TOwnedPtr<TButtonForm> form(CreateForm<TButtonForm>(nullptr));
-    EXPECT_THROW(form->Show(), LanguageControllerError);
+    form->Show();
+    EXPECT_TRUE(form->Showing());
+    EXPECT_EQ(form->label->Caption(), "基础标签");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, mtError);
+    EXPECT_THAT(Shown()[0].Text, ::testing::HasSubstr("TButtonForm.Lng: "));
 }
 
 TEST_F(VXFormTest, ExcludedComponentsKeepTheirTextsButTheirOwnedOnesAreRead) {
