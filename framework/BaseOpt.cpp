@@ -1,6 +1,8 @@
 #include "framework/BaseOpt.h"
 
 #include "framework/BaseGeneU.h"
+#include "framework/GeneConditionCF.h"
+#include "notify/VxNotify.h"
 #include "platform/os/SysInfo.h"
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/StrUtils.h"
@@ -410,6 +412,7 @@ void TfrmBaseOpt::HookHandlers() {
     edEveryHour->OnExit = Notify(this, &TfrmBaseOpt::edEveryHourExit);
     edEveryHour->OnKeyPress = vcl::TKeyPressEvent(this, &TfrmBaseOpt::edEveryHourKeyPress);
     chkNotify->OnClick = Notify(this, &TfrmBaseOpt::chkNotifyClick);
+    btnNotify->OnClick = Notify(this, &TfrmBaseOpt::btnNotifyClick);
 
     cbocondition->OnChange = Notify(this, &TfrmBaseOpt::cboconditionChange);
     edChangeDate->OnClick = Notify(this, &TfrmBaseOpt::edChangeDateClick);
@@ -575,6 +578,30 @@ void TfrmBaseOpt::chkNotifyClick(vcl::TObject*) {
                     "\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
 }
 
+namespace {
+
+// The value of one of the company's integration settings; unchanged when it cannot be read.
+void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::string& value) {
+    rtl::Variant rows;
+    try {
+        rows = form.CallCounter("SimpleSQL", rtl::Variant::ArrayOf(
+                                                 {"SELECT MA003 FROM VXRINTMA WHERE MA001='" + name + "' ", "MA003"}));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!rows.IsArray() || rows.Length() == 0) return;
+    const rtl::Variant& row = rows[rows.LowBound()];
+    if (row.IsArray() && row.Length() > 0) value = row[row.LowBound()].AsString();
+}
+
+}  // namespace
+
+void TfrmBaseOpt::btnNotifyClick(vcl::TObject*) {
+    ReadIntegrationSetting(*this, "StartupPortal", PortalStartup);
+    ReadIntegrationSetting(*this, "Portal WS", PortalServiceUrl);
+    NotifyXml = EditReceivers(this, NotifyXml, PortalStartup, PortalServiceUrl);
+}
+
 // ---- Required controls ------------------------------------------------------------------------
 
 bool TfrmBaseOpt::OnRunOptionPage(const vcl::TControl* control) const {
@@ -664,4 +691,24 @@ void TfrmBaseOpt::miOKNoExitClick(vcl::TObject*) {
     btnOk->SetGlyph(btnOK01->Glyph());
     CloseAfterSubmit = false;
     btnOk->Click();
+}
+
+// ---- Lookups and condition schemes ----------------------------------------------------------------
+
+void TfrmBaseOpt::LookupKeyPressed(vcl::WORD& key, vcl::TControl* control) {
+    TfrmBaseGene::LookupKeyPressed(key, control);
+    if (control && (control == edDate || control == meStartDate || control == meEndDate))
+        control->SetText(PickDate(control->Text()));
+}
+
+// The four trailing date controls (edDate, meStartDate, meEndDate and
+// edPrintDate) are the form's own and get no relative-date rule.
+void TfrmBaseOpt::btnInsertClick(vcl::TObject* sender) {
+    TfrmBaseGene::btnInsertClick(sender);
+    if (CheckFailed) return;
+    const rtl::Variant answer = ShowGeneCondition(*this, DateControls, 4);
+    const std::string name = rtl::VarToStr(answer[0]);
+    if (name.empty()) return;
+    SaveScheme(SchemeControlList, name, answer[2].AsBoolean());
+    LoadSchemeList();
 }

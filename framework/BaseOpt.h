@@ -154,6 +154,11 @@ public:
     void SetRequiredControls(const std::string& list) override;
     bool BuildRequest() override;
     bool GetEnvironment(rtl::Variant& environment, int count) override;
+    // F2 on the run date, the start date or the end date opens the date picker.
+    void LookupKeyPressed(vcl::WORD& key, vcl::TControl* control) override;
+    // Saving a scheme asks for its name and the relative-date rules of the
+    // date options, then saves and lists it again.
+    void btnInsertClick(vcl::TObject* sender) override;
 
     // ---- Schedules -------------------------------------------------------------------------------------
     // The first run on or after the stored start date for the cycle array;
@@ -199,6 +204,8 @@ public:
     void edEveryHourExit(vcl::TObject* sender);
     void edEveryHourKeyPress(vcl::TObject* sender, char32_t& key);
     void chkNotifyClick(vcl::TObject* sender);
+    // Reads the company's portal settings and lets the user edit the receivers of the notice.
+    void btnNotifyClick(vcl::TObject* sender);
     // The dynamic date options.
     void cboconditionChange(vcl::TObject* sender);
     void edChangeDateClick(vcl::TObject* sender);
