@@ -4,6 +4,7 @@
 #include "platform/os/Path.h"
 #include "platform/rtl/StrUtils.h"
 #include "suite/data/Databases.h"
+#include "suite/data/LanguagePackages.h"
 #include "suite/data/SqlScripts.h"
 
 #include <filesystem>
@@ -108,6 +109,16 @@ void CopyServerParts(const TDemoInstallation& files, const std::vector<std::stri
     }
 }
 
+// Every language's packages, whatever the chosen user-interface code page:
+// the workstation's code page picks the folder the forms read.
+void WriteLanguagePackages(const TDemoInstallation& files) {
+    for (const TLanguagePackage& package : LanguagePackages()) {
+        WriteTextFile(files.clientFolder + "MultiLanguage/" + std::string(package.language) + "/" +
+                          std::string(package.className) + ".Lng",
+                      std::string(package.text));
+    }
+}
+
 void CheckOptions(const TDemoInstallationOptions& options) {
     if (options.uiCodePage != "936" && options.uiCodePage != "950" && options.uiCodePage != "437") {
         throw rtl::Exception("The user-interface code page must be 936, 950 or 437, not \"" + options.uiCodePage + "\"");
@@ -144,6 +155,7 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     CreateCompanyDatabase(files.companyDatabase);
     CreateServerDatabase(files.serverDatabase);
     WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
+    WriteLanguagePackages(files);
     WriteTextFile(files.serverFolder + "CoravelS.ini", ServerIni(options));
     WriteTextFile(files.registryFile, RegistryFile(files, options));
     CopyServerParts(files, options.serverParts);

@@ -6,6 +6,8 @@
 //                                    ServerPath, ProfileType, and the server
 //                                    library of "ReportCounterS.dmReportCounter"
 //   FOLDER/client/CoravelC.ini       the workstation: server 127.0.0.1, port 211
+//   FOLDER/client/MultiLanguage/     the forms' language packages: CHS, CHT and
+//                                    ENG folders of <form class>.Lng files
 //   FOLDER/server/CoravelS.ini       the server: SQLite databases in Data/
 //   FOLDER/server/Data/DEMO.db       the company database of company VXDEMO
 //   FOLDER/server/Data/VXSERVER.db   the server database (rights, schemes, requests)

@@ -4,6 +4,7 @@
 #include "platform/ado/VxADO.h"
 #include "platform/os/ComServer.h"
 #include "suite/data/Databases.h"
+#include "suite/data/LanguagePackages.h"
 #include "support/CoravelINI.h"
 #include "tests/platform/os/OsTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -105,6 +107,17 @@ TEST_F(DemoInstallationTest, ServerPartsLandInTheServersWorkFolder) {
     withPart.serverParts = {Folder() + "missing.so"};
     EXPECT_THROW(suite::LayOutDemoInstallation(Folder() + "third", withPart), rtl::Exception);
     EXPECT_FALSE(std::filesystem::exists(Folder() + "third"));
+}
+
+TEST_F(DemoInstallationTest, LanguagePackagesOfEveryLanguageLieInTheWorkstationsFolder) {
+    std::set<std::string_view> languages;
+    for (const suite::TLanguagePackage& package : suite::LanguagePackages()) {
+        const std::string file = files_.clientFolder + "MultiLanguage/" + std::string(package.language) + "/" +
+                                 std::string(package.className) + ".Lng";
+        EXPECT_EQ(ReadFile(file), package.text) << file;
+        languages.insert(package.language);
+    }
+    EXPECT_EQ(languages, (std::set<std::string_view>{"CHS", "CHT", "ENG"}));
 }
 
 TEST_F(DemoInstallationTest, SettingsOfTheDemoCompany) {
