@@ -1,6 +1,7 @@
 #include "language/LanguageController.h"
 
 #include "platform/os/Path.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -9,7 +10,10 @@
 #include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string_view>
 
 template <>
 const vcl::TTypeInfo& vcl::TTypeInfoOf<TDesignType>::Get() {
@@ -35,6 +39,41 @@ TLanguageSettings ReadLanguageSettings(TDesignType designType) {
     }
     const vx::TCoravelIniC ini;
     return {ini.InstallPath, ini.UICodePage};
+}
+
+// ---- Package files --------------------------------------------------------------------------
+
+// True when the bytes start with a byte order mark or with an XML
+// declaration that names an encoding.
+bool NamesItsEncoding(std::string_view bytes) {
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        if (bytes.starts_with(mark)) return true;
+    }
+    if (!bytes.starts_with("<?xml")) return false;
+    return bytes.substr(0, bytes.find("?>")).find("encoding") != std::string_view::npos;
+}
+
+// Reads a package file into the document; false when it does not parse. A
+// byte order mark or the declared encoding decides how its bytes are read; a
+// file that names no encoding and is not UTF-8 is read in the system code
+// page, as other text files from outside are.
+bool ReadPackage(xml::XmlDocument& document, const std::string& fileName) {
+    std::ifstream in(os::NativePath(fileName), std::ios::binary);
+    if (!in) return document.Load(fileName);  // tells why the file cannot be read
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (NamesItsEncoding(bytes) || rtl::IsValidUtf8(bytes)) return document.LoadBytes(bytes);
+    try {
+        return document.LoadXml(rtl::FromCodePage(bytes, rtl::SystemCodePage(), true));
+    } catch (const rtl::EConvertError& error) {
+        throw LanguageControllerError(error.what());
+    }
+}
+
+// The loaded package; LanguageControllerError with the reason when it does not load.
+xml::XmlDocument LoadPackage(const std::string& fileName) {
+    xml::XmlDocument document;
+    if (!ReadPackage(document, fileName)) throw LanguageControllerError(document.ParseError().Reason);
+    return document;
 }
 
 // ---- Property paths -------------------------------------------------------------------------
@@ -138,8 +177,7 @@ std::string GetLangMessage(TDesignType designType, const std::string& packageNam
     const std::string fileName = GetLanguageFolder(designType) + packageName + ".Lng";
     if (!os::FileExists(fileName)) return defaultText;
     try {
-        xml::XmlDocument document;
-        if (!document.Load(fileName)) return defaultText;
+        const xml::XmlDocument document = LoadPackage(fileName);
         const xml::XmlNode root = document.DocumentElement();
         if (root.IsNull()) return defaultText;
         const xml::XmlNode found = root.SelectSingleNode(rtl::Format("//%s/@%s", key, "Msg"));
@@ -268,9 +306,7 @@ void TLanguageController::Open() {
     DoBeforeOpen();
     Release();
     if (fileName_.empty()) throw LanguageControllerError(rtl::Format("Cannot Find File %s!", fileName_));
-    auto document = std::make_unique<xml::XmlDocument>();
-    if (!document->Load(fileName_)) throw LanguageControllerError(document->ParseError().Reason);
-    document_ = std::move(document);
+    document_ = std::make_unique<xml::XmlDocument>(LoadPackage(fileName_));
     reader_ = std::make_unique<TLangReader>(*document_);
     reader_->ExcludeControls().Assign(excludeControls_.get());
     reader_->BeforeLoadComponent = BeforeLoadComponent;

@@ -281,6 +281,42 @@ TEST_F(LanguageTest, PackagesThatDoNotLoadRaiseAndLeaveTheControllerInactive) {
     }
 }
 
+TEST_F(LanguageTest, PackageBytesAreReadInTheirDeclaredEncodingOrTheSystemCodePage) {
+    const struct {
+        int systemCodePage;
+        const char* declaration;
+        int codePage;  // of the file's bytes
+        const char* caption;
+    } cases[] = {
+        {936, "", 936, "银行存款"},
+        {950, "", 950, "銀行存款"},
+        {1252, "", 1252, "Dépôt"},
+        {950, R"(<?xml version="1.0" encoding="GB2312"?>)", 936, "银行存款"},
+        {936, R"(<?xml version="1.0"?>)", rtl::CP_UTF8, "银行存款"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        rtl::SetSystemCodePage(c.systemCodePage);
+        WriteClientIni("127.0.0.1", "936");
+        const std::string xml = std::string(c.declaration) + "<TPackageForm><lblTitle Caption=\"" + c.caption +
+                                "\"/><sKey Msg=\"" + c.caption + "\"/></TPackageForm>";
+        WritePackage("CHS", "TPackageForm", c.codePage == rtl::CP_UTF8 ? xml : rtl::ToCodePage(xml, c.codePage, true));
+        TPackageForm f;
+        const auto controller = Controller("TPackageForm");
+        controller->SetActive(true);
+        controller->Reader().ReadComponent(f.form.get());
+        EXPECT_EQ(f.label->Caption(), c.caption);
+        EXPECT_EQ(GetLangMessage(dtClient, "TPackageForm", "sKey", ""), c.caption);
+    }
+}
+
+TEST_F(LanguageTest, BytesTheSystemCodePageCannotDecodeRaiseWithTheReason) {
+    WritePackage("CHS", "TPackageForm", "<TPackageForm Caption=\"\x81\x20\"/>");
+    const auto controller = Controller("TPackageForm");
+    EXPECT_THROW(controller->SetActive(true), LanguageControllerError);
+    EXPECT_FALSE(controller->Active());
+}
+
 TEST_F(LanguageTest, AnEmptyFileNameAndAnInactiveReaderHaveTheirOwnErrors) {
     const TOwnedPtr<TLanguageController> controller(new TLanguageController(nullptr));
     try {
