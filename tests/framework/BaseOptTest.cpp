@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -583,6 +584,47 @@ TEST_F(OptionFormTest, CancelMarksTheRequestStateCancelled) {
     auto* form = InitializedForm();
     form->btnCancel->Click();
     EXPECT_EQ(form->RequestState, 2);
+}
+
+// ---- Lookups ------------------------------------------------------------------------------------------
+
+// The shell's date picker: answers the day it was given, "" when cancelled.
+class TFakeDatePicker : public rtl::DispatchObject {
+public:
+    std::string Day;
+    std::vector<std::string> StartDays;
+
+    TFakeDatePicker() : DispatchObject("FakeDatePicker") {
+        DefineMethod("ShowInputDay", 1, [this](Args& args) {
+            StartDays.push_back(args[0][1].AsString());
+            return Variant(Day);
+        });
+    }
+};
+
+TEST_F(OptionFormTest, F2OnTheRunStartAndEndDatesOpensTheDatePicker) {
+    auto* form = InitializedForm();
+    auto picker = std::make_shared<TFakeDatePicker>();
+    form->LookupService = Variant(rtl::AutoObjectPtr(picker));
+    for (vcl::TCustomEdit* date : {form->edDate, form->meStartDate, form->meEndDate}) {
+        SCOPED_TRACE(date->Name());
+        picker->StartDays.clear();
+        date->SetText("2024/01/31");
+        vcl::WORD key = vcl::VK_F2;
+        picker->Day = "";
+        form->LookupKeyPressed(key, date);
+        EXPECT_EQ(date->Text(), "2024/01/31") << "cancelled";
+        picker->Day = "20240305";
+        form->LookupKeyPressed(key, date);
+        EXPECT_EQ(date->Text(), "2024/03/05");
+        EXPECT_EQ(picker->StartDays.size(), 2u);
+    }
+    picker->StartDays.clear();
+    form->ed01->SetText("1001");
+    vcl::WORD key = vcl::VK_F2;
+    form->LookupKeyPressed(key, form->ed01);
+    EXPECT_EQ(form->ed01->Text(), "1001");
+    EXPECT_TRUE(picker->StartDays.empty());
 }
 
 }  // namespace

@@ -445,6 +445,18 @@ TEST_F(GeneConditionTest, SavingAgainUnderTheSameNameReplacesTheSchemeOnlyWhenAg
     EXPECT_THAT(ListedNames(), ElementsAre("月结"));
 }
 
+TEST_F(GeneConditionTest, AWrongDateBeingLeftStopsTheSaveBeforeTheDialog) {
+    form->Show();
+    form->edFrom->SetFocus();
+    form->edFrom->SetText("2024/13/01");
+    Driver().QueueAnswer(vcl::mrOk);  // the date error
+    form->btnInsert->Click();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].ClassName, "TfrmGeneCondition");
+    EXPECT_EQ(form->ActiveControl(), form->edFrom);
+    form->Hide();
+}
+
 TEST_F(GeneConditionTest, ACancelledDialogSavesNothing) {
     Driver().QueueAnswer(vcl::mrCancel);
     form->btnInsert->Click();
