@@ -3,6 +3,7 @@
 
 #include "module/DLLBaseCtrller.h"
 
+#include "tests/framework/BaseOptFixture.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 #include "platform/os/DynLib.h"
@@ -33,9 +34,14 @@ protected:
     std::shared_ptr<TFakeSession> session = std::make_shared<TFakeSession>();
     std::vector<int> notified;
     std::unique_ptr<TDLLBaseController> controller;
+    // The program form talks to the application server; it runs in this process.
+    std::shared_ptr<TFakeAppServer> server = std::make_shared<TFakeAppServer>();
+    std::optional<rtl::ClassRegistration> serverRegistration;
 
     void SetUp() override {
         FrameworkTest::SetUp();
+        serverRegistration.emplace("ReportCounterS.dmReportCounter",
+                                   [this] { return std::static_pointer_cast<rtl::AutoObject>(server); });
         session->Counter->Settings = {{"VXR002", "示范公司"}};
         session->Validator->Records["ADMMB/TRQB58"] = ProgramMasterRow("银行存款月结", "N");
         const TGetControllerProc getController = ModuleExport();
@@ -49,6 +55,7 @@ protected:
     }
     void TearDown() override {
         controller.reset();
+        serverRegistration.reset();
         FrameworkTest::TearDown();
     }
 

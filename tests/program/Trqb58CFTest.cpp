@@ -1,73 +1,483 @@
-// The program form TfrmTRQB58: bound to program TRQB58 by its name, and
-// texted by the language packages of its whole class chain.
+// The program form TfrmTRQB58 on a demo installation, with the shell's own
+// session and services and the application server in this process: the
+// current month in each date style, the account and currency checks and
+// lookups, the deposit status before every request, preset values from the
+// host, and a direct run that registers the request, runs the server part in
+// this process, writes the task message and ends the request.
 
 #include "program/Trqb58CF.h"
 
-#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/ProgramFormFixture.h"
+#include "tests/platform/os/OsTestSupport.h"
+
+#include "platform/ado/VxADO.h"
+#include "platform/os/SysInfo.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/UIDriver.h"
+#include "suite/data/DemoInstallation.h"
+#include "suite/shell/LookupForm.h"
+#include "suite/shell/ShellSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-using namespace frameworktest;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using rtl::Variant;
 
-class Trqb58FormTest : public FrameworkTest {
+class Trqb58Test : public ::testing::Test {
 protected:
-    std::shared_ptr<TFakeSession> session = std::make_shared<TFakeSession>();
+    suite::TDemoInstallation install;
 
     void SetUp() override {
-        FrameworkTest::SetUp();
-        session->Counter->Settings = {{"VXR002", "示范公司"}};
-        session->Validator->Records["ADMMB/TRQB58"] = ProgramMasterRow("银行存款月结", "Y");
-        session->Validator->Records["ADMMB/QRSAR05"] = ProgramMasterRow("应收报表", "N");
+        std::string pattern = os::TempFolder() + "vxtrqb58_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern + "/";
+        suite::TDemoInstallationOptions options;
+        options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
+        options.serverParts = {os::ExecutableFolder() + "TRQB58S.so"};
+        install = suite::LayOutDemoInstallation(folder_ + "demo", options);
+        registry_.emplace("VX_REGISTRY", install.registryFile);
+        rtl::SetSystemCodePage(936);
+        vcl::HeadlessDriver().Reset();
+    }
+    void TearDown() override {
+        vcl::Application->ProcessMessages();
+        holders_.clear();
+        vcl::HeadlessDriver().Reset();
+        rtl::SetSystemCodePage(0);
+        registry_.reset();
+        std::filesystem::remove_all(folder_);
     }
 
-    // The form as the controller makes it for the module file.
-    TfrmTRQB58* NewForm(const std::string& moduleFile) {
+    // The form as the controller makes it for the module, with the shell's session of the demo user.
+    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so") {
+        auto context = std::make_shared<shell::TShellContext>();
+        context->Installation = shell::TShellInstallation::FromConfiguration();
+        context->Session = {"DS", "VXDEMO", "DEMO"};
         auto* form = vcl::CreateForm<TfrmTRQB58>(nullptr);
-        form->SetModuleFileName(moduleFile);
-        form->SessionObject = TFakeSession::AsVariant(session);
+        holders_.push_back(std::make_unique<frameworktest::TFormHolder<TfrmTRQB58>>(form));
+        form->SetModuleFileName(os::ExecutableFolder() + moduleFile);
+        form->SessionObject = Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
         return form;
     }
-    static rtl::Variant FullSession() { return rtl::Variant::ArrayOf({"ADMIN", "C01", "COMPANYDB", 0, ""}); }
+    TfrmTRQB58* InitializedForm() {
+        TfrmTRQB58* form = NewForm();
+        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
+        EXPECT_EQ(form->MessageCodes, "");
+        form->Show();
+        return form;
+    }
+    bool Alive(const TfrmTRQB58* form) const {
+        for (const auto& holder : holders_) {
+            if (holder->Get() == form) return true;
+        }
+        return false;
+    }
+
+    // SQL on the demo company database.
+    void CompanySql(const std::string& sql) {
+        ado::TVxADOConnection company("Provider=SQLite;Data Source=" + install.companyDatabase);
+        company.ExecSQL(sql);
+    }
+    Variant CompanyRows(const std::string& sql) {
+        ado::TVxADOConnection company("Provider=SQLite;Data Source=" + install.companyDatabase);
+        return ado::SelectRows(company, sql);
+    }
+    Variant ServerRows(const std::string& sql) {
+        ado::TVxADOConnection server("Provider=SQLite;Data Source=" + install.serverDatabase);
+        return ado::SelectRows(server, sql);
+    }
+    void SetSetting(const std::string& name, const std::string& value) {
+        CompanySql("UPDATE VXSETTING SET SY003 = '" + value + "' WHERE SY002 = '" + name + "'");
+    }
+
+    const std::vector<vcl::TShownDialog>& Shown() { return vcl::HeadlessDriver().Shown(); }
+    // Enters a code and leaves the field, as the user does.
+    static void Enter(TfrmTRQB58* form, vcl::TEdit* edit, const std::string& text) {
+        edit->SetFocus();
+        edit->SetText(text);
+        form->btnCancel->SetFocus();
+    }
+    // Answers the next lookup window by choosing the row shown at `row` (from 1).
+    static void ChooseInLookup(const std::string& row) {
+        vcl::HeadlessDriver().QueueAction(
+            [row](vcl::TCustomForm& window) { dynamic_cast<shell::TfrmLookup&>(window).ChooseFromScript(row); });
+        vcl::HeadlessDriver().QueueAnswer(vcl::mrOk);
+    }
+
+private:
+    std::string folder_;
+    std::optional<ostest::ScopedEnv> registry_;
+    std::vector<std::unique_ptr<frameworktest::TFormHolder<TfrmTRQB58>>> holders_;
 };
 
-TEST_F(Trqb58FormTest, TheModuleOfTRQB58OpensItsForm) {
-    const vcl::TOwnedPtr<TfrmTRQB58> form(NewForm("/opt/vx/client/TRQB58C.so"));
+// ---- The form ---------------------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, TheFormOpensWithTheCurrentMonthAndTheDirectRunOffered) {
+    TfrmTRQB58* form = InitializedForm();
     EXPECT_EQ(form->Name(), "frmTRQB58");
-    EXPECT_TRUE(form->Initialize(FullSession()));
     EXPECT_EQ(form->ProgramId, "TRQB58");
-    EXPECT_EQ(form->ProgramName, "银行存款月结");
-    EXPECT_EQ(form->MessageCodes, "");
+    EXPECT_EQ(form->OptionCount, 5);
+    EXPECT_EQ(form->ed03->Text(), "2024/05");
+    EXPECT_TRUE(form->LocalServer);
+    EXPECT_TRUE(form->btnQuery->Enabled());
+    EXPECT_EQ(form->YearMonthControls, "ed03");
+    EXPECT_THAT(form->RequiredControls, StartsWith("ed01,ed04"));
+    EXPECT_THAT(form->PageEndControls, testing::Contains(form->ed04));
+    std::vector<vcl::TWinControl*> order;
+    form->tsOption1->GetTabOrderList(order);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_THAT(std::vector<vcl::TWinControl*>(order.begin(), order.begin() + 4),
+                ElementsAre(form->ed01, form->ed04, form->ed02, form->ed03));
+}
+
+TEST_F(Trqb58Test, TheCurrentMonthIsShownInTheCompanysDateStyle) {
+    const struct {
+        const char* style;
+        const char* month;
+        const char* separator;
+        const char* shown;
+    } cases[] = {
+        {"1", "202405", "/", "2024/05"}, {"2", "202405", "/", "05/2024"}, {"3", "202405", "-", "05-2024"},
+        {"4", "202405", "/", "113/05"},  {"5", "202405", "/", "113/05"},  {"4", "192005", "/", "09/05"},
+        {"5", "192005", ".", "009.05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("style ") + c.style + " " + c.month);
+        SetSetting("Sys001", c.style);
+        SetSetting("sys021", c.month);
+        SetSetting("Sys002", c.separator);
+        TfrmTRQB58* form = InitializedForm();
+        EXPECT_EQ(form->ed03->Text(), c.shown);
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+TEST_F(Trqb58Test, AStyleOrYearThatIsNoNumberRefusesTheForm) {
+    const struct {
+        const char* style;
+        const char* month;
+    } cases[] = {{"x", "202405"}, {"4", "ab2405"}, {"5", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("style ") + c.style + " month " + c.month);
+        SetSetting("Sys001", c.style);
+        SetSetting("sys021", c.month);
+        TfrmTRQB58* form = NewForm();
+        EXPECT_FALSE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+        EXPECT_THAT(form->PageEndControls, IsEmpty());
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+// ---- Account and currency ---------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, LeavingTheAccountShowsItsBankOrReportsAnUnknownCode) {
+    TfrmTRQB58* form = InitializedForm();
+    Enter(form, form->ed01, "A002");
+    EXPECT_EQ(form->ed02->Text(), "招商银行上海分行");
+    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_THAT(Shown(), IsEmpty());
+
+    Enter(form, form->ed01, "Z99");
+    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_EQ(form->ActiveControl(), form->ed01);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+    EXPECT_THAT(Shown()[0].Text, HasSubstr("选择银行编号"));
+
+    Enter(form, form->ed01, "");
+    EXPECT_EQ(form->ed02->Text(), "");
+    EXPECT_EQ(Shown().size(), 1u) << "an empty account is no error";
+}
+
+TEST_F(Trqb58Test, TheCurrencyIsCheckedAgainstTheAccountTypedAtThatMoment) {
+    TfrmTRQB58* form = InitializedForm();
+    Enter(form, form->ed01, "A001");
+    Enter(form, form->ed04, "USD");
+    EXPECT_EQ(form->lbl041->Caption(), "美元");
+    EXPECT_FALSE(form->CheckFailed);
+
+    Enter(form, form->ed01, "A003");  // A003 keeps no USD, but the currency is not checked again
+    EXPECT_EQ(form->lbl041->Caption(), "美元");
+    EXPECT_THAT(Shown(), IsEmpty());
+
+    form->ed04->SetFocus();
+    form->btnCancel->SetFocus();  // leaving the currency checks it against A003
+    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_EQ(form->ActiveControl(), form->ed04);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_THAT(Shown()[0].Text, HasSubstr("币    种"));
+
+    Enter(form, form->ed01, "A002");
+    Enter(form, form->ed04, "HKD");  // kept on A002, but not in use
+    EXPECT_TRUE(form->CheckFailed);
+
+    Enter(form, form->ed04, "");
+    EXPECT_EQ(form->lbl041->Caption(), "");
+}
+
+TEST_F(Trqb58Test, LookupsFillCodeAndNameByF2AndByTheirButtons) {
+    TfrmTRQB58* form = InitializedForm();
+    form->ed01->SetFocus();
+    ChooseInLookup("2");
+    vcl::WORD key = vcl::VK_F2;
+    form->LookupKeyPressed(key, form->ed01);
+    EXPECT_EQ(form->ed01->Text(), "A002");
+    EXPECT_EQ(form->ed02->Text(), "招商银行上海分行");
+
+    // The currency lookup lists the currencies in use on the account typed.
+    ChooseInLookup("1");
+    form->F2Button1->Click();
+    EXPECT_EQ(form->ed04->Text(), "RMB");
+    EXPECT_EQ(form->lbl041->Caption(), "人民币");
+
+    // A cancelled lookup changes nothing.
+    vcl::HeadlessDriver().QueueAnswer(vcl::mrCancel);
+    form->btn01->Click();
+    EXPECT_EQ(form->ed01->Text(), "A002");
+    EXPECT_EQ(form->ed02->Text(), "招商银行上海分行");
+    EXPECT_EQ(vcl::HeadlessDriver().PendingAnswers(), 0);
+}
+
+// ---- The deposit status -----------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, TheMonthsDepositStatusRefusesOrConfirmsEveryRequest) {
+    const struct {
+        const char* account;
+        const char* currency;
+        std::vector<vcl::TModalResult> answers;
+        bool built;
+        const char* message;  // the message asked, "" for none
+    } cases[] = {
+        {"A003", "RMB", {}, true, ""},                       // no status
+        {"A001", "RMB", {vcl::mrOk}, true, "C 200012"},      // run, not confirmed: OK goes on
+        {"A001", "RMB", {vcl::mrCancel}, false, "C 200012"}, // ... Cancel refuses
+        {"A001", "USD", {}, false, "E 200280"},              // confirmed
+        {"A002", "RMB", {}, false, "E 200488"},              // voided
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " " + c.currency);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm();
+        form->ed01->SetText(c.account);
+        form->ed04->SetText(c.currency);
+        for (const vcl::TModalResult answer : c.answers) vcl::HeadlessDriver().QueueAnswer(answer);
+        EXPECT_EQ(form->BuildRequest(), c.built);
+        if (*c.message) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].DialogType, c.message[0] == 'C' ? vcl::mtWarning : vcl::mtError);
+            // The message names account, year-month and currency, in that order.
+            EXPECT_THAT(Shown()[0].Text,
+                        ::testing::ContainsRegex(std::string(c.account) + ".*202405.*" + c.currency));
+        } else {
+            EXPECT_THAT(Shown(), IsEmpty());
+        }
+        if (c.built) {
+            const Variant& values = form->Request[2];
+            EXPECT_EQ(values[1], Variant(c.account));
+            EXPECT_EQ(values[2], Variant("202405"));
+            EXPECT_EQ(values[3], Variant(c.currency));
+            EXPECT_EQ(form->Request[1][2], Variant::ArrayOf({"存款年月", "ed03"}));
+        }
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+TEST_F(Trqb58Test, AConfirmedOrVoidedRowWinsOverEarlierRowsAndOnlyKnownLettersCount) {
+    const struct {
+        std::vector<const char*> letters;  // statuses of the month's rows, in row order
+        const char* message;               // what is asked, "" for nothing
+    } cases[] = {
+        {{"N", "Y"}, "E 200280"}, {{"x", "N"}, "E 200488"}, {{"y"}, "E 200280"},
+        {{"n", "X", "?"}, ""},    {{"N", "n"}, "C 200012"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.letters));
+        vcl::HeadlessDriver().Reset();
+        CompanySql("DELETE FROM NOTTS WHERE TS001 = 'A003'");
+        for (std::size_t i = 0; i < c.letters.size(); ++i)
+            CompanySql("INSERT INTO NOTTS (TS001, TS002, TS003, TS004, TS005, TS012) VALUES ('A003', '202405', 'RMB', " +
+                       std::to_string(i + 1) + ", '20240501', '" + c.letters[i] + "')");
+        TfrmTRQB58* form = InitializedForm();
+        form->ed01->SetText("A003");
+        form->ed04->SetText("RMB");
+        vcl::HeadlessDriver().QueueAnswer(vcl::mrCancel);
+        form->BuildRequest();
+        if (*c.message) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].DialogType, c.message[0] == 'C' ? vcl::mtWarning : vcl::mtError);
+        } else {
+            EXPECT_THAT(Shown(), IsEmpty());
+        }
+        vcl::HeadlessDriver().Reset();
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+TEST_F(Trqb58Test, AQuoteInTheCodesStaysInsideTheStatusQuery) {
+    EXPECT_EQ(TfrmTRQB58::DepositStatusSql("A001' OR '1'='1", "202405", "RMB"),
+              "select TS001,TS012 FROM $$NOTTS AS NOTTS where TS001='A001'' OR ''1''=''1' AND TS002='202405' AND "
+              "TS003='RMB'");
+    // The confirmed month of A001/USD stays refused whatever the account text tries.
+    TfrmTRQB58* form = InitializedForm();
+    form->ed01->SetText("x' OR TS012='Y");
+    form->ed04->SetText("USD");
+    EXPECT_TRUE(form->BuildRequest());
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
-TEST_F(Trqb58FormTest, TheModuleOfAnotherSubsystemIsRefusedWithE000036) {
-    TfrmTRQB58* form = NewForm("/opt/vx/client/QRSAR05C.so");
-    EXPECT_TRUE(form->Initialize(FullSession()));
-    EXPECT_EQ(form->ProgramId, "QRSAR05");
-    EXPECT_EQ(form->MessageCodes, "E;000036; ");
-    EXPECT_THAT(session->MessagesAsked, ElementsAre("E 000036"));
-    vcl::Application->ProcessMessages();  // the form closes and frees itself
-    EXPECT_EQ(vcl::Screen->FormCount(), 0);
+// ---- Host values and schemes ------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, HostValuesFillTheNamedControlsAndAnEmptyMonthIsTheCurrentOne) {
+    TfrmTRQB58* form = InitializedForm();
+    form->ed03->SetText("");
+    EXPECT_TRUE(form->ApplyHostOptionValues(Variant::ArrayOf({"ed01", "A003", "ed03", "", "ed04", "RMB"})));
+    EXPECT_EQ(form->ed01->Text(), "A003");
+    EXPECT_EQ(form->ed03->Text(), "2024/05");
+    EXPECT_EQ(form->ed04->Text(), "RMB");
+
+    EXPECT_TRUE(form->ApplyHostOptionValues(Variant::ArrayOf({"ed04", "USD", "ed02", "", "ed01", "A001"})));
+    EXPECT_EQ(form->ed02->Text(), "2024/05");
+    EXPECT_FALSE(form->ApplyHostOptionValues(Variant::ArrayOf({"ed01", "A002", "edNone", "x", "ed04", "HKD"})));
+    EXPECT_EQ(form->ed01->Text(), "A002");
+    EXPECT_EQ(form->ed04->Text(), "HKD");
 }
 
-TEST_F(Trqb58FormTest, PackagesOfTheClassChainApplyFromTheBaseFormToTheProgramForm) {
-    WritePackage("CHS", "TVXForm", R"(<TVXForm><lblToday Caption="基础"/><btnOk Caption="确认"/></TVXForm>)");
-    WritePackage("CHS", "TfrmBaseGene", R"(<TfrmBaseGene Caption="通用"><lblToday Caption="制表日"/></TfrmBaseGene>)");
-    WritePackage("CHS", "TfrmTRQB58", R"(<TfrmTRQB58><lblToday Caption="作业日期"/></TfrmTRQB58>)");
-    const vcl::TOwnedPtr<TfrmTRQB58> form(NewForm("/opt/vx/client/TRQB58C.so"));
-    ASSERT_TRUE(form->Initialize(FullSession()));
-    form->Show();
-    EXPECT_EQ(form->lblToday->Caption(), "作业日期");
-    EXPECT_EQ(form->btnOk->Caption(), "确认");
-    EXPECT_EQ(form->Caption(), "银行存款月结[示范公司]");  // the program's caption follows the packages
+TEST_F(Trqb58Test, ASchemeValueRefreshesBankAndCurrencyNames) {
+    TfrmTRQB58* form = InitializedForm();
+    form->ed01->SetText("A001");
+    form->ed04->SetText("USD");
+    form->AfterSchemeValue(form->ed03, "202403");
+    EXPECT_EQ(form->ed02->Text(), "中国银行北京分行");
+    EXPECT_EQ(form->lbl041->Caption(), "美元");
+}
+
+// ---- The direct run ---------------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, ADirectRunRegistersRunsInProcessWritesTheTaskMessageAndEndsTheRequest) {
+    TfrmTRQB58* form = InitializedForm();
+    Enter(form, form->ed01, "A003");
+    Enter(form, form->ed04, "RMB");
+    form->chkLog->SetChecked(true);
+    form->btnQuery->SetFocus();  // as the user's click does
+    form->btnQuery->Click();
+    ASSERT_EQ(form->RequestState, 1) << form->MessageTexts;
+    const std::string number = rtl::VarToStr(form->RequestNumber);
+    EXPECT_EQ(number, "00000001");
+
+    // The server part ran the month: the deposit has its interest and awaits confirmation.
+    EXPECT_EQ(CompanyRows("SELECT TS008, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
+              Variant::ArrayOf({Variant::ArrayOf({1750.0, "N"})}));
+    // One task message of the program's definition; the definition without a template writes none.
+    const std::string today = rtl::FormatDateTime("yyyymmdd", rtl::Now());
+    const Variant messages = CompanyRows("SELECT TC001, TC002, TC003, TC006, TC008, TC009 FROM ADMTC");
+    ASSERT_EQ(messages.Length(), 1);
+    EXPECT_EQ(messages[0][0], Variant(today + "000001"));
+    EXPECT_EQ(messages[0][1], Variant("DS"));
+    EXPECT_THAT(messages[0][2].AsString(), StartsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"DS\""));
+    EXPECT_THAT(messages[0][2].AsString(), testing::EndsWith("</Root>"));
+    EXPECT_EQ(messages[0][3], Variant("银行存款月结已完成"));
+    EXPECT_EQ(messages[0][4], Variant("银行存款月结批次已执行完毕，请核对各账户的月结结果。"));
+    EXPECT_EQ(messages[0][5], Variant("4"));
+
+    // The end message shows what the server part said, with the log switch's deposit lines.
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtInformation);
+    EXPECT_THAT(Shown()[0].Text, StartsWith("处理完毕! TRQB58 month batch of A003 202405 RMB"));
+    EXPECT_THAT(Shown()[0].Text, HasSubstr("line 1:"));
+    // The request was registered for this client and ended by it.
+    EXPECT_EQ(ServerRows("SELECT RQ002, RQ004, RQ014 FROM VXREQUEST WHERE RQ001 = '" + number + "'"),
+              Variant::ArrayOf({Variant::ArrayOf({"TRQB58", "DS", "C"})}));
+    const Variant log = ServerRows("SELECT RL006 FROM VXREQUESTLOG WHERE RL001 = '" + number + "' ORDER BY RL002");
+    ASSERT_GE(log.Length(), 1);
+    EXPECT_THAT(log[log.HighBound()][0].AsString(), StartsWith("Ended by the client"));
+    EXPECT_TRUE(form->btnQuery->Enabled());
+
+    // The month now awaits confirmation: a second run asks, and its message is numbered next.
+    vcl::HeadlessDriver().QueueAnswer(vcl::mrOk);
+    form->btnQuery->Click();
+    EXPECT_EQ(rtl::VarToStr(form->RequestNumber), "00000002");
+    EXPECT_EQ(CompanyRows("SELECT TC001 FROM ADMTC ORDER BY TC001"),
+              Variant::ArrayOf({Variant::ArrayOf({today + "000001"}), Variant::ArrayOf({today + "000002"})}));
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(Alive(form));
+}
+
+TEST_F(Trqb58Test, HostCommandFiveRunsThePresetMonthAndCloses) {
+    TfrmTRQB58* form = InitializedForm();
+    form->ApplyRunParameters(Variant::ArrayOf(
+        {false, Variant::ArrayOf({5, Variant::ArrayOf({false, Variant::ArrayOf({"ed01", "A003", "ed03", "", "ed04",
+                                                                                "RMB"})})})}));
+    EXPECT_EQ(form->RequestState, 1) << form->MessageTexts;
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
+              Variant::ArrayOf({Variant::ArrayOf({"N"})}));
+    EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({1})}));
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(Alive(form));
+}
+
+TEST_F(Trqb58Test, AServerPartRefusalShowsItsReasonAndWritesNoMessage) {
+    TfrmTRQB58* form = InitializedForm();
+    form->ed01->SetText("A003");
+    form->ed04->SetText("RMB");
+    // The currency went out of use after it was checked: the server part refuses the month.
+    CompanySql("UPDATE NOTMB SET MB004 = 'N' WHERE MB001 = 'A003'");
+    form->btnQuery->Click();
+    EXPECT_EQ(form->RequestState, 1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+    EXPECT_THAT(Shown()[0].Text, StartsWith("有问题! 原因: \r"));
+    EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
+              Variant::ArrayOf({Variant::ArrayOf({""})}));
+}
+
+// ---- Identity and language ------------------------------------------------------------------------
+
+TEST_F(Trqb58Test, TheModuleOfAnotherSubsystemIsRefusedWithE000036) {
+    TfrmTRQB58* form = NewForm("QRSAR05C.so");
+    EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+    EXPECT_EQ(form->ProgramId, "QRSAR05");
+    EXPECT_EQ(form->MessageCodes, "E;000036; ");
+    vcl::Application->ProcessMessages();  // the form closes and frees itself
+    EXPECT_FALSE(Alive(form));
+}
+
+TEST_F(Trqb58Test, PackagesOfTheClassChainApplyFromTheBaseFormToTheProgramForm) {
+    const auto write = [this](const std::string& className, const std::string& xml) {
+        const std::filesystem::path file(install.clientFolder + "MultiLanguage/CHS/" + className + ".Lng");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << xml;
+    };
+    write("TVXForm", R"(<TVXForm><lblToday Caption="基础"/><btnCancel Caption="关闭"/></TVXForm>)");
+    write("TfrmBaseBatch", R"(<TfrmBaseBatch><lblToday Caption="批次日"/><chkLog Caption="写日志"/></TfrmBaseBatch>)");
+    write("TfrmTRQB58", R"(<TfrmTRQB58><lblToday Caption="作业日"/><lbl01 Caption="银行"/></TfrmTRQB58>)");
+    TfrmTRQB58* form = InitializedForm();
+    EXPECT_EQ(form->lblToday->Caption(), "作业日");
+    EXPECT_EQ(form->btnCancel->Caption(), "关闭");
+    EXPECT_EQ(form->chkLog->Caption(), "写日志");
+    EXPECT_EQ(form->lbl01->Caption(), "银行");
+    EXPECT_EQ(form->Caption(), "银行存款月结批次[示范科技股份有限公司]");
 }
 
 }  // namespace
