@@ -129,21 +129,27 @@ vcl::TObject* WalkPath(vcl::TObject* target, std::string path, std::string& fina
             final = segment;
             return target;
         }
-        const TSegment split = SplitSegment(segment);
         if (segment.find('_') == std::string::npos) {
             target = vx::GetObjectProperty(target, segment);
-        } else if (split.index < 0 || !(rtl::SameText(split.name, "Items") || rtl::SameText(split.name, "Columns"))) {
-            final = segment;
-            return target;
         } else {
+            const TSegment split = SplitSegment(segment);
+            if (split.index < 0 || !(rtl::SameText(split.name, "Items") || rtl::SameText(split.name, "Columns"))) {
+                final = segment;
+                return target;
+            }
             target = IndexedStep(target, split);
         }
         if (!target) return nullptr;
     }
 }
 
+// The highest line a package may set: a list is never grown beyond it, so
+// that a mistyped index cannot fill the memory with empty lines.
+constexpr int kMaxPackageLine = 9999;
+
 // Sets line `index` of a string list, appending empty lines up to it.
 void SetLine(vcl::TStrings& lines, int index, const std::string& value) {
+    if (index > kMaxPackageLine) return;
     while (lines.Count() <= index) lines.Add("");
     lines.Put(index, value);
 }

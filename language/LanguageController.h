@@ -10,7 +10,9 @@
 // applies to that component. Each attribute is one assignment: its name is a
 // property path, its value the text to assign:
 //   Caption, Hint, Font.Name          plain and dotted paths
-//   Items_2, Lines_0                   line 2 (0) of a string list property
+//   Items_2, Lines_0                   line 2 (0) of a string list property,
+//                                      appending empty lines up to it (at most
+//                                      up to line 9999)
 //   Columns_1.Caption, Items_4.Caption column and item of a list view
 //   Items_7.Text                       node 7 of a tree view (flat order)
 //   Panels.Items_0.Text                item 0 of a collection property

@@ -104,7 +104,7 @@ TEST_F(LanguageTest, IndexedLinesOfStringLists) {
     Apply(f, R"(<TPackageForm>
                   <cboKind Items_0="甲" Items_5="己"/>
                   <lstNames Items_x="ignored" Items_1="乙"/>
-                  <meNote Lines_2="第三行"/>
+                  <meNote Lines_2="第三行" Lines_2000000000="beyond any list"/>
                 </TPackageForm>)");
     EXPECT_THAT(f.combo->Items()->Text(), "甲\r\ntwo\r\n\r\n\r\n\r\n己\r\n");
     EXPECT_EQ(f.combo->ItemIndex(), 1);
