@@ -20,11 +20,10 @@ std::string SampleText(std::size_t repeat) {
 
 std::string Convert(const os::TDynamicLibrary& library, const std::string& text) {
     const auto convert = library.Proc<TVxConvertText>("GBtoBIG5");
-    const char* result = nullptr;
-    std::size_t length = 0;
-    if (!convert || !convert(text.data(), text.size(), &result, &length))
+    std::string answer;
+    if (!convert || !convert(text.data(), text.size(), &VxKeepText, &answer))
         throw std::runtime_error("The translator library does not convert");
-    return std::string(result, length);
+    return answer;
 }
 
 // Texts of captions (one repeat) up to whole memo contents.

@@ -193,6 +193,33 @@ void TfrmBaseGene::FormCreate(vcl::TObject* sender) {
     SystemPageArranged = false;
     LastFocused = this;
     Interactive = true;
+    HookDataSetTexts();
+}
+
+void TfrmBaseGene::HookDataSetTexts() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* dataSet = dynamic_cast<vcl::TCustomClientDataSet*>(Components(i));
+        if (!dataSet) continue;
+        dataSet->DisableControls();
+        for (int f = 0; f < dataSet->FieldCount(); ++f) HookFieldTexts(*dataSet->Fields()[f]);
+        dataSet->EnableControls();
+    }
+}
+
+// Handlers already set by the program are left as they are.
+void TfrmBaseGene::HookFieldTexts(vcl::TField& field) {
+    field.SetDisplayLabel(rtl::VarToStr(VxConverter->DBToUI(field.DisplayLabel())));
+    if (field.DataType() != vcl::ftString && field.DataType() != vcl::ftMemo) return;
+    if (!field.OnGetText) field.OnGetText = vcl::TFieldGetTextEvent(this, &TfrmBaseGene::FieldGetDisplayText);
+    if (!field.OnSetText) field.OnSetText = vcl::TFieldSetTextEvent(this, &TfrmBaseGene::FieldSetStoredText);
+}
+
+void TfrmBaseGene::FieldGetDisplayText(vcl::TField* field, std::string& text, bool) {
+    text = rtl::VarToStr(VxConverter->DBToUI(field->AsString()));
+}
+
+void TfrmBaseGene::FieldSetStoredText(vcl::TField* field, const std::string& text) {
+    field->SetAsString(rtl::VarToStr(VxConverter->UIToDB(text)));
 }
 
 void TfrmBaseGene::FormShow(vcl::TObject* sender) {

@@ -21,6 +21,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/DB.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Mask.h"
@@ -122,6 +123,9 @@ public:
     virtual void ConfigureProgram();
     // Puts the phrase chosen in the lookup service into the control.
     virtual void FillPhrase(vcl::TControl* control);
+    // Every client data set of the form shows its field labels and texts on
+    // the display code page and stores typed texts back on the stored one.
+    virtual void HookDataSetTexts();
     // Services, product code, program configuration and lookup window.
     virtual void PrepareSession();
     // Takes the session parameter array [user, company, database, window, reserve];
@@ -371,6 +375,9 @@ private:
     std::string ServerFileDescription(const std::string& fileName);
     bool ExecuteServerPart(const std::string& file, const rtl::Variant& arguments);
 
+    void HookFieldTexts(vcl::TField& field);
+    void FieldGetDisplayText(vcl::TField* field, std::string& text, bool displayText);
+    void FieldSetStoredText(vcl::TField* field, const std::string& text);
     void BuildConditionPane();
     void BuildOptionPages();
     void BuildButtonPanel();

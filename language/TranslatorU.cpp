@@ -34,8 +34,7 @@ std::string TTranslator::Big5ToGB(std::string_view text) const {
 }
 
 std::string TTranslator::Convert(TVxConvertText convert, std::string_view text) {
-    const char* result = nullptr;
-    std::size_t length = 0;
-    if (!convert(text.data(), text.size(), &result, &length)) throw rtl::Exception(result);
-    return std::string(result, length);
+    std::string answer;
+    if (!convert(text.data(), text.size(), &VxKeepText, &answer)) throw rtl::Exception(answer);
+    return answer;
 }

@@ -2,8 +2,7 @@
 #include <stdbool.h>
 #include <stddef.h>
 
-bool GBtoBIG5(const char* text, size_t length, const char** result, size_t* resultLength) {
-    *result = text;
-    *resultLength = length;
+bool GBtoBIG5(const char* text, size_t length, void (*sink)(void*, const char*, size_t), void* context) {
+    sink(context, text, length);
     return true;
 }

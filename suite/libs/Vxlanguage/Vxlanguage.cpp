@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kToTraditional = "s2tw.json";
 constexpr const char* kToSimplified = "tw2s.json";
 
-thread_local std::string t_result;
-
 // The converters are opened on first use and kept while the library is
 // loaded; a failed opening is tried again by the next call.
 const opencc::SimpleConverter& ToTraditional() {
@@ -47,31 +45,30 @@ std::string ConvertPieces(const opencc::SimpleConverter& converter, std::string_
     }
 }
 
-bool Convert(TTables tables, const char* configuration, const char* text, std::size_t length, const char** result,
-             std::size_t* resultLength) {
+bool Convert(TTables tables, const char* configuration, const char* text, std::size_t length, TVxTextSink sink,
+             void* context) {
+    std::string answer;
+    bool converted = false;
     try {
         const std::string_view input(text ? text : "", text ? length : 0);
         if (!rtl::IsValidUtf8(input)) throw std::runtime_error("The text to convert is not valid UTF-8");
-        t_result = ConvertPieces(tables(), input);
-        *result = t_result.data();
-        *resultLength = t_result.size();
-        return true;
+        answer = ConvertPieces(tables(), input);
+        converted = true;
     } catch (const opencc::Exception& failure) {
-        t_result = std::string("The text cannot be converted with ") + configuration + ": " + failure.what();
+        answer = std::string("The text cannot be converted with ") + configuration + ": " + failure.what();
     } catch (const std::exception& failure) {
-        t_result = failure.what();
+        answer = failure.what();
     }
-    *result = t_result.c_str();
-    *resultLength = t_result.size();
-    return false;
+    sink(context, answer.data(), answer.size());
+    return converted;
 }
 
 }  // namespace
 
-extern "C" bool GBtoBIG5(const char* text, std::size_t length, const char** result, std::size_t* resultLength) {
-    return Convert(&ToTraditional, kToTraditional, text, length, result, resultLength);
+extern "C" bool GBtoBIG5(const char* text, std::size_t length, TVxTextSink sink, void* context) {
+    return Convert(&ToTraditional, kToTraditional, text, length, sink, context);
 }
 
-extern "C" bool BIG5toGB(const char* text, std::size_t length, const char** result, std::size_t* resultLength) {
-    return Convert(&ToSimplified, kToSimplified, text, length, result, resultLength);
+extern "C" bool BIG5toGB(const char* text, std::size_t length, TVxTextSink sink, void* context) {
+    return Convert(&ToSimplified, kToSimplified, text, length, sink, context);
 }

@@ -24,10 +24,8 @@ protected:
 
     // The converted text, or "failed: <reason>".
     static std::string Call(TVxConvertText convert, const std::string& text) {
-        const char* result = nullptr;
-        std::size_t length = 0;
-        const bool converted = convert(text.data(), text.size(), &result, &length);
-        const std::string answer(result, length);
+        std::string answer;
+        const bool converted = convert(text.data(), text.size(), &VxKeepText, &answer);
         return converted ? answer : "failed: " + answer;
     }
     std::string ToBig5(const std::string& text) const { return Call(toBig5_, text); }
@@ -76,7 +74,7 @@ TEST_F(VxlanguageTest, TextThatIsNotUtf8IsRefusedWithTheReason) {
     EXPECT_EQ(ToBig5("银行"), "銀行");
 }
 
-TEST_F(VxlanguageTest, EachThreadKeepsItsOwnResult) {
+TEST_F(VxlanguageTest, ThreadsConvertAtTheSameTime) {
     std::vector<std::string> failures(2);
     std::vector<std::thread> threads;
     const std::string inputs[] = {"银行", "存款"};
