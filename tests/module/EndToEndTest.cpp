@@ -2,7 +2,9 @@
 // a temporary folder, vxshell loads TRQB58C.so and runs a session script,
 // and the transcript shows what the module did.
 
+#include "platform/ado/VxADO.h"
 #include "platform/os/SysInfo.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,6 +63,12 @@ protected:
         return RunProgram("vxshell", "--registry " + folder_ + "demo/registry.reg " + os::ExecutableFolder() +
                                          "TRQB58C.so " + scriptFile);
     }
+    // The rows of a SELECT on the installation's company (DEMO) or server (VXSERVER) database.
+    rtl::Variant Rows(const std::string& database, const std::string& sql) const {
+        ado::TVxADOConnection connection("Provider=SQLite;Data Source=" + folder_ + "demo/server/Data/" + database +
+                                         ".db");
+        return ado::SelectRows(connection, sql);
+    }
 
 private:
     std::string folder_;
@@ -96,6 +104,43 @@ TEST_F(EndToEndTest, AThreeElementSessionReportsE000038AndTheFormCloses) {
     EXPECT_THAT(run.lines[2], ::testing::StartsWith("dialog Error|"));
     EXPECT_THAT(std::vector<std::string>(run.lines.begin() + 3, run.lines.end()),
                 ElementsAre("initialize 0", "notify 0x130", "info -1", "result 0|"));
+}
+
+// The month batch run directly by a user: account and currency entered and
+// checked, the request registered, the server part run in the module's
+// process, the task message written and the request number handed to the shell.
+TEST_F(EndToEndTest, ADirectRunRunsTheMonthWritesTheTaskMessageAndHandsTheRequestNumberToTheShell) {
+    const TRun run = RunSession(
+        "session DS VXDEMO DEMO 0 x\nshow\ntype ed01 A003\nfocus ed04\ntype ed04 RMB\nfocus btnQuery\n"
+        "text ed02\ntext lbl041\nclick btnQuery\nfree\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.lines, ::testing::Contains("text ed02|工商银行深圳分行"));
+    EXPECT_THAT(run.lines, ::testing::Contains("text lbl041|人民币"));
+    EXPECT_THAT(run.lines, ::testing::Contains(::testing::StartsWith(
+                               "dialog Information|银行存款月结批次[示范科技股份有限公司]|处理完毕! TRQB58 month batch "
+                               "of A003 202405 RMB: 1 deposit, interest 1750.00")));
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "result 1|00000001") << ::testing::PrintToString(run.lines);
+
+    EXPECT_EQ(Rows("DEMO", "SELECT TS008, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
+              rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({1750.0, "N"})}));
+    const std::string today = rtl::FormatDateTime("yyyymmdd", rtl::Now());
+    EXPECT_EQ(Rows("DEMO", "SELECT TC001, TC002, TC006 FROM ADMTC"),
+              rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({today + "000001", "DS", "银行存款月结已完成"})}));
+    EXPECT_EQ(Rows("VXSERVER", "SELECT RQ001, RQ002, RQ014 FROM VXREQUEST"),
+              rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({"00000001", "TRQB58", "C"})}));
+}
+
+TEST_F(EndToEndTest, AConfirmedMonthIsRefusedBeforeAnythingIsSent) {
+    const TRun run = RunSession(
+        "session DS VXDEMO DEMO 0 x\nshow\ntype ed01 A001\ntype ed04 USD\nfocus btnQuery\nclick btnQuery\nfree\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.lines, ::testing::Contains("message E 200280"));
+    EXPECT_THAT(run.lines, ::testing::Contains(::testing::StartsWith("dialog Error|")));
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "result 0|") << ::testing::PrintToString(run.lines);
+    EXPECT_EQ(Rows("VXSERVER", "SELECT COUNT(*) FROM VXREQUEST"), rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({0})}));
+    EXPECT_EQ(Rows("DEMO", "SELECT COUNT(*) FROM ADMTC"), rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({0})}));
 }
 
 }  // namespace
