@@ -8,9 +8,9 @@
 #include "support/LibStrs.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -123,13 +123,8 @@ void TfrmGeneCondition::BuildDateFields() {
 
     pnEdit = Place<vcl::TPanel>(this, gbDateFields, "pnEdit", 6, 48, 414, 30);
     pnEdit->SetCaption("");
-    const TRuleEditors single =
-        BuildRuleRow(pnEdit, 4, "edSetDate", "变动日期", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2");
-    edSetDate = single.active;
-    seSetDay1 = single.count;
-    cboSetDay1 = single.unit;
-    cboSetDay2 = single.mode;
-    seSetDay2 = single.days;
+    std::tie(edSetDate, seSetDay1, cboSetDay1, cboSetDay2, seSetDay2) =
+        BuildRuleRow(pnEdit, 4, "edSetDate", "变动日期", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2").Tie();
     seSetDay2->SetHint("时间: 时");
     lblPeriod15 = PlaceLabel(this, pnEdit, "lblPeriod15", "=预定运行日", 88, 8);
     lblPeriod16 = PlaceLabel(this, pnEdit, "lblPeriod16", "天", 398, 8);
@@ -137,22 +132,12 @@ void TfrmGeneCondition::BuildDateFields() {
     pnSp = Place<vcl::TPanel>(this, gbDateFields, "pnSp", 6, 48, 414, 62);
     pnSp->SetCaption("");
     pnSp->Hide();
-    const TRuleEditors begin = BuildRuleRow(pnSp, 4, "spDate_B", "起始日期", "seSetDay_B1", "cboSetDay_B1",
-                                            "cboSetDay_B2", "seSetDay_B2");
-    spDate_B = begin.active;
-    seSetDay_B1 = begin.count;
-    cboSetDay_B1 = begin.unit;
-    cboSetDay_B2 = begin.mode;
-    seSetDay_B2 = begin.days;
+    std::tie(spDate_B, seSetDay_B1, cboSetDay_B1, cboSetDay_B2, seSetDay_B2) =
+        BuildRuleRow(pnSp, 4, "spDate_B", "起始日期", "seSetDay_B1", "cboSetDay_B1", "cboSetDay_B2", "seSetDay_B2").Tie();
     lblPeriodB = PlaceLabel(this, pnSp, "lblPeriodB", "        =预定运行日", 40, 8);
     lblPeriodB1 = PlaceLabel(this, pnSp, "lblPeriodB1", "天", 398, 8);
-    const TRuleEditors end = BuildRuleRow(pnSp, 34, "spDate_E", "截止日期", "seSetDay_E1", "cboSetDay_E1",
-                                          "cboSetDay_E2", "seSetDay_E2");
-    spDate_E = end.active;
-    seSetDay_E1 = end.count;
-    cboSetDay_E1 = end.unit;
-    cboSetDay_E2 = end.mode;
-    seSetDay_E2 = end.days;
+    std::tie(spDate_E, seSetDay_E1, cboSetDay_E1, cboSetDay_E2, seSetDay_E2) =
+        BuildRuleRow(pnSp, 34, "spDate_E", "截止日期", "seSetDay_E1", "cboSetDay_E1", "cboSetDay_E2", "seSetDay_E2").Tie();
     lblPeriodE = PlaceLabel(this, pnSp, "lblPeriodE", "        =预定运行日", 40, 38);
     lblPeriodE1 = PlaceLabel(this, pnSp, "lblPeriodE1", "天", 398, 38);
 }
@@ -171,13 +156,11 @@ TfrmGeneCondition::TRuleEditors TfrmGeneCondition::BuildRuleRow(vcl::TPanel* pan
     rule.unit = PlaceList(this, panel, unitName, 218, top, 45, {"周", "月"});
     rule.mode = PlaceList(this, panel, modeName, 266, top, 80, {"加/减", "第一天", "最后一天"});
     rule.days = PlaceSpin(this, panel, daysName, 349, top, 999, 4);
-    for (vcl::TWinControl* editor : {static_cast<vcl::TWinControl*>(rule.count), static_cast<vcl::TWinControl*>(rule.unit),
-                                     static_cast<vcl::TWinControl*>(rule.mode), static_cast<vcl::TWinControl*>(rule.days)}) {
+    for (vcl::TWinControl* editor : std::initializer_list<vcl::TWinControl*>{rule.count, rule.unit, rule.mode, rule.days}) {
         editor->SetEnabled(false);
         editor->OnEnter = vcl::TNotifyEvent(this, &TfrmGeneCondition::RuleEditorEnter);
     }
-    for (vcl::TControl* editor : {static_cast<vcl::TControl*>(rule.count), static_cast<vcl::TControl*>(rule.unit),
-                                  static_cast<vcl::TControl*>(rule.days)})
+    for (vcl::TControl* editor : std::initializer_list<vcl::TControl*>{rule.count, rule.unit, rule.days})
         editor->OnChange = vcl::TNotifyEvent(this, &TfrmGeneCondition::RuleEditorChange);
     rule.mode->OnChange = vcl::TNotifyEvent(this, &TfrmGeneCondition::RuleModeChange);
     rule.count->OnExit = vcl::TNotifyEvent(this, &TfrmGeneCondition::RuleCountExit);
@@ -230,8 +213,8 @@ void TfrmGeneCondition::SetDateEnv() {
     cbodatecondition->Items()->Clear();
     const rtl::Variant optionCaptions = OwnerOptionCaptions();
     std::vector<std::string> names = ListNames(dateFields_);
-    const auto offered = static_cast<std::ptrdiff_t>(names.size()) - leaveOut_;
-    names.resize(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(offered, 0, static_cast<std::ptrdiff_t>(names.size()))));
+    const std::size_t leftOut = std::min(names.size(), static_cast<std::size_t>(std::max(leaveOut_, 0)));
+    names.resize(names.size() - leftOut);
     for (const std::string& name : names) OfferField(name, optionCaptions);
     if (cbodatecondition->Items()->Count() == 0) {
         gbDateFields->SetEnabled(false);
@@ -316,7 +299,6 @@ void TfrmGeneCondition::LoadEntry(const std::string& entry) {
 // The five fields from `first` on: switch, count, unit, mode, day count.
 void TfrmGeneCondition::LoadRule(const TRuleEditors& rule, const std::string& entry, int first) {
     rule.active->SetChecked(Field(entry, first) == "Y");
-    EnableRule(rule);
     rule.count->SetText(Field(entry, first + 1));
     rule.unit->SetItemIndex(rtl::StrToInt(Field(entry, first + 2)));
     rule.mode->SetItemIndex(rtl::StrToInt(Field(entry, first + 3)));

@@ -20,6 +20,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <string>
+#include <tuple>
 
 class TfrmBaseGene;
 
@@ -100,6 +101,7 @@ private:
         vcl::TComboBox* unit;
         vcl::TComboBox* mode;
         vcl::TSpinEdit* days;
+        auto Tie() const { return std::make_tuple(active, count, unit, mode, days); }
     };
     TRuleEditors SingleRule() const;
     TRuleEditors BeginRule() const;
