@@ -2,11 +2,11 @@
 // the same elements and attributes, the elements name components of their
 // forms (or carry a message), and a workstation reads the packages of its
 // user-interface language.
-#include "framework/BaseOpt.h"
 #include "framework/GeneConditionCF.h"
 #include "language/LanguageController.h"
 #include "notify/PortalUser.h"
 #include "notify/VxNotify.h"
+#include "program/Trqb58CF.h"
 #include "suite/data/LanguagePackages.h"
 
 #include "tests/framework/FrameworkTestSupport.h"
@@ -70,18 +70,20 @@ protected:
 // Each element of a package either carries a message or names a component of
 // a form of that class, so that no text is lost to a misspelt name.
 TEST_F(PackageFormsTest, ElementsNameComponentsOfTheirFormsOrCarryMessages) {
-    const TOwnedPtr<TfrmBaseOpt> options(CreateForm<TfrmBaseOpt>(nullptr));
-    const TOwnedPtr<TfrmGeneCondition> condition(CreateForm<TfrmGeneCondition>(options.get(), "", 0));
-    const TOwnedPtr<TfrmNotify> notify(CreateForm<TfrmNotify>(options.get(), "", ""));
+    const TOwnedPtr<TfrmTRQB58> program(CreateForm<TfrmTRQB58>(nullptr));
+    const TOwnedPtr<TfrmGeneCondition> condition(CreateForm<TfrmGeneCondition>(program.get(), "", 0));
+    const TOwnedPtr<TfrmNotify> notify(CreateForm<TfrmNotify>(program.get(), "", ""));
     const TOwnedPtr<TfrmPortalUser> portal(CreateForm<TfrmPortalUser>(nullptr));
     const std::map<std::string, TComponent*> formOfClass{
-        {"TVXForm", options.get()},         {"TfrmBaseGene", options.get()}, {"TfrmBaseOpt", options.get()},
-        {"TfrmGeneCondition", condition.get()}, {"TfrmNotify", notify.get()},   {"TfrmPortalUser", portal.get()},
+        {"TVXForm", program.get()},         {"TfrmBaseGene", program.get()},         {"TfrmBaseOpt", program.get()},
+        {"TfrmBaseBatch", program.get()},   {"TfrmTRQB58", program.get()},           {"TfrmGeneCondition", condition.get()},
+        {"TfrmNotify", notify.get()},       {"TfrmPortalUser", portal.get()},
     };
     for (const suite::TLanguagePackage& package : suite::LanguagePackages()) {
-        const auto form = formOfClass.find(std::string(package.className));
-        if (package.language != "CHS" || form == formOfClass.end()) continue;
+        if (package.language != "CHS") continue;
         SCOPED_TRACE(package.className);
+        const auto form = formOfClass.find(std::string(package.className));
+        ASSERT_NE(form, formOfClass.end());
         const xml::XmlDocument document = Parse(package);
         for (const xml::XmlNode& element : document.DocumentElement().SelectNodes("*")) {
             const std::string name = element.NodeName();
@@ -90,27 +92,33 @@ TEST_F(PackageFormsTest, ElementsNameComponentsOfTheirFormsOrCarryMessages) {
     }
 }
 
+// The program form's class chain: the base classes' packages first, so that
+// the batch form's captions of the OK button and the date label win.
 TEST_F(PackageFormsTest, AWorkstationReadsThePackagesOfItsUserInterfaceLanguage) {
     InstallPackages();
     const struct {
         int systemCodePage;
-        const char* realTime;
         const char* cancel;
+        const char* ok;
+        const char* today;
+        const char* realTime;
         const char* sunday;
         const char* deleteScheme;
     } cases[] = {
-        {936, "实时生成信息", "取消", "星期日", "确实要删除此方案吗？"},
-        {950, "實時生成信息", "取消", "星期日", "確實要刪除此方案嗎？"},
-        {1252, "Run now", "Cancel", "Sunday", "Delete this scheme? "},
+        {936, "取消", "后台处理", "作业日期", "实时生成信息", "星期日", "确实要删除此方案吗？"},
+        {950, "取消", "後臺處理", "作業日期", "實時生成信息", "星期日", "確實要刪除此方案嗎？"},
+        {1252, "Cancel", "Background", "Job date", "Run now", "Sunday", "Delete this scheme? "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.systemCodePage);
         rtl::SetSystemCodePage(c.systemCodePage);
-        const TOwnedPtr<TfrmBaseOpt> form(CreateForm<TfrmBaseOpt>(nullptr));
+        const TOwnedPtr<TfrmTRQB58> form(CreateForm<TfrmTRQB58>(nullptr));
         form->cboDayofWeek->SetItemIndex(3);
         form->ApplyLanguage(form.get(), true);
-        EXPECT_EQ(form->rdoRealTime->Caption(), c.realTime);
         EXPECT_EQ(form->btnCancel->Caption(), c.cancel);
+        EXPECT_EQ(form->btnOk->Caption(), c.ok);
+        EXPECT_EQ(form->lblToday->Caption(), c.today);
+        EXPECT_EQ(form->rdoRealTime->Caption(), c.realTime);
         EXPECT_EQ(form->cboDayofWeek->Items()->Get(0), c.sunday);
         EXPECT_EQ(form->cboDayofWeek->ItemIndex(), 3);
         EXPECT_EQ(form->GetText("TfrmBaseGene", "sDeleteProj", true, "确实要删除此方案吗？"), c.deleteScheme);
