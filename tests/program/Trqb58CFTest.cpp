@@ -65,15 +65,19 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // The form as the controller makes it for the module, with the shell's session of the demo user.
-    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so") {
+    // The shell's session of the demo user.
+    static Variant NewSession() {
         auto context = std::make_shared<shell::TShellContext>();
         context->Installation = shell::TShellInstallation::FromConfiguration();
         context->Session = {"DS", "VXDEMO", "DEMO"};
+        return Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
+    }
+    // The form as the controller makes it for the module, with the session.
+    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so") {
         auto* form = vcl::CreateForm<TfrmTRQB58>(nullptr);
         holders_.push_back(std::make_unique<frameworktest::TFormHolder<TfrmTRQB58>>(form));
         form->SetModuleFileName(os::ExecutableFolder() + moduleFile);
-        form->SessionObject = Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
+        form->SessionObject = NewSession();
         return form;
     }
     TfrmTRQB58* InitializedForm() {
@@ -346,6 +350,15 @@ TEST_F(Trqb58Test, AQuoteInTheCodesStaysInsideTheStatusQuery) {
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
+TEST_F(Trqb58Test, AStatusThatCannotBeReadLetsTheRequestGoOn) {
+    CompanySql("DROP TABLE NOTTS");
+    TfrmTRQB58* form = InitializedForm();
+    form->ed01->SetText("A001");
+    form->ed04->SetText("USD");
+    EXPECT_TRUE(form->BuildRequest());
+    EXPECT_THAT(Shown(), IsEmpty());
+}
+
 // ---- Host values and schemes ------------------------------------------------------------------------
 
 TEST_F(Trqb58Test, HostValuesFillTheNamedControlsAndAnEmptyMonthIsTheCurrentOne) {
@@ -368,6 +381,30 @@ TEST_F(Trqb58Test, ASchemeValueRefreshesBankAndCurrencyNames) {
     form->ed01->SetText("A001");
     form->ed04->SetText("USD");
     form->AfterSchemeValue(form->ed03, "202403");
+    EXPECT_EQ(form->ed02->Text(), "中国银行北京分行");
+    EXPECT_EQ(form->lbl041->Caption(), "美元");
+}
+
+// The program's options in tab order make its scheme; opening one sets the
+// saved month and refreshes the names of the saved codes.
+class TSchemeProbeForm : public TfrmTRQB58 {
+public:
+    using TfrmTRQB58::TfrmTRQB58;
+    using TfrmTRQB58::SchemeControlList;
+};
+
+TEST_F(Trqb58Test, ASchemeKeepsTheFourTextsAndRestoresItsOwnMonth) {
+    auto* form = vcl::CreateForm<TSchemeProbeForm>(nullptr);
+    const vcl::TOwnedPtr<TSchemeProbeForm> owned(form);
+    form->SetModuleFileName(os::ExecutableFolder() + "TRQB58C.so");
+    form->SessionObject = NewSession();
+    ASSERT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+    EXPECT_EQ(form->SchemeControlList, "ed01.text;ed04.text;ed02.text;ed03.text;");
+
+    form->Show();
+    EXPECT_TRUE(form->ApplyScheme(form->SchemeControlList, "A001\r\nUSD\r\nsaved name\r\n202403"));
+    EXPECT_EQ(form->ed03->Text(), "2024/03");
+    EXPECT_EQ(form->ed01->Text(), "A001");
     EXPECT_EQ(form->ed02->Text(), "中国银行北京分行");
     EXPECT_EQ(form->lbl041->Caption(), "美元");
 }
