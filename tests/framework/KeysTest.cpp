@@ -80,6 +80,10 @@ protected:
         ProgramFormTest::SetUp();
         WriteRegistry(false);
     }
+    void TearDown() override {
+        keys->Lookup->Requests.clear();  // they hold the session, which holds the lookup window
+        ProgramFormTest::TearDown();
+    }
 
     // The fixture's folder (holding client/), with a trailing "/".
     std::string Root() const { return ClientFolder().substr(0, ClientFolder().size() - std::string("client/").size()); }
