@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the application server's reading of requests. The
+// bytes are decoded as a reply body (the wire encoding of one value, as a
+// request array arrives and as the server database stores it) and the value
+// is read as a whole request, as a period array and as a cycle. A request or
+// period that is accepted is then scheduled: its first runs, its range and its
+// dynamic dates. The bytes are also read as a stored request array (hex text).
+// Anything refused must be refused with an error of the runtime library's
+// kind (the server's request and schedule errors among them).
+#include "platform/midas/WireProtocol.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+#include "suite/appserver/jobs/RequestArray.h"
+#include "suite/appserver/jobs/RequestStore.h"
+#include "suite/appserver/jobs/Schedule.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// A fixed submit time keeps runs reproducible.
+const rtl::TDateTime kSubmitted = rtl::EncodeDate(2024, 2, 29) + rtl::EncodeTime(13, 45, 0, 0).value;
+constexpr int kRunsFollowed = 4;
+
+void Schedule(const jobs::TPeriod& period, const rtl::Variant& values, const rtl::Variant& dynamicFields) {
+    rtl::TDateTime run = jobs::FirstRun(period, kSubmitted);
+    for (int done = 0; done < kRunsFollowed && jobs::InRange(period.range, run, done); ++done) {
+        try {
+            jobs::ShiftDynamicDates(values, dynamicFields, jobs::StoredDate(run));
+        } catch (const rtl::Exception&) {
+        }
+        run = jobs::NextRun(period, run);
+    }
+}
+
+void ReadRequest(const rtl::Variant& value) {
+    try {
+        const jobs::TRequest request = jobs::ParseRequest(value);
+        request.HasReceivers();
+        if (request.period) Schedule(*request.period, request.Values(), request.DynamicFields());
+    } catch (const rtl::Exception&) {
+    }
+}
+
+void ReadPeriod(const rtl::Variant& value) {
+    try {
+        Schedule(jobs::ParsePeriod(value), rtl::Variant::ArrayOf({value}), rtl::Variant::ArrayOf({0}));
+    } catch (const rtl::Exception&) {
+    }
+}
+
+void ReadCycle(const rtl::Variant& value) {
+    try {
+        const jobs::TCycle cycle = jobs::ParseCycle(value);
+        jobs::ComputeFirstRun("20240131", cycle);
+    } catch (const rtl::Exception&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        ReadRequest(jobs::DecodeRequestArray(bytes));
+    } catch (const rtl::Exception&) {
+    }
+    rtl::Variant value;
+    try {
+        value = midas::DecodeReply(bytes).result;
+    } catch (const midas::EProtocolError&) {
+        return 0;
+    }
+    ReadRequest(value);
+    ReadPeriod(value);
+    ReadCycle(value);
+    return 0;
+}
