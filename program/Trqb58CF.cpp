@@ -1,11 +1,8 @@
 #include "program/Trqb58CF.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
-#include "support/LibStrs.h"
 
-#include <array>
 
 namespace {
 
