@@ -1,18 +1,6 @@
 #include "notify/PortalUser.h"
 
-namespace {
-
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-}  // namespace
+#include <algorithm>
 
 const vcl::TClassInfo& TfrmPortalUser::StaticClass() {
     static const vcl::TClassInfo info("TfrmPortalUser", &TfrmVXDialog::StaticClass());
@@ -25,7 +13,7 @@ TfrmPortalUser::TfrmPortalUser(vcl::TComponent* owner) : TfrmVXDialog(owner) {
     SetClientWidth(359);
     SetClientHeight(426);
 
-    grUser = Place<vcl::TStringAlignGrid>(this, this, "grUser", 8, 8, 343, 370);
+    grUser = PlaceControl<vcl::TStringAlignGrid>(this, this, "grUser", 8, 8, 343, 370);
     grUser->SetColCount(2);
     grUser->SetFixedCols(0);
     grUser->SetFixedRows(1);
@@ -36,11 +24,11 @@ TfrmPortalUser::TfrmPortalUser(vcl::TComponent* owner) : TfrmVXDialog(owner) {
     grUser->SetCells(0, 0, "用户编号");
     grUser->SetCells(1, 0, "用户名称");
 
-    BitBtn1 = Place<vcl::TBitBtn>(this, this, "BitBtn1", 184, 392, 75, 25);
+    BitBtn1 = PlaceControl<vcl::TBitBtn>(this, this, "BitBtn1", 184, 392, 75, 25);
     BitBtn1->SetCaption("确定");
     BitBtn1->SetDefault(true);
     BitBtn1->SetModalResult(vcl::mrOk);
-    BitBtn2 = Place<vcl::TBitBtn>(this, this, "BitBtn2", 272, 392, 75, 25);
+    BitBtn2 = PlaceControl<vcl::TBitBtn>(this, this, "BitBtn2", 272, 392, 75, 25);
     BitBtn2->SetCaption("取消");
     BitBtn2->SetCancel(true);
     BitBtn2->SetModalResult(vcl::mrCancel);

@@ -1,6 +1,7 @@
 #include "notify/VxNotify.h"
 
 #include "notify/PortalUser.h"
+#include "notify/VXDialogCF.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/xml/XmlText.h"
 #include "support/LibStrs.h"
@@ -35,16 +36,6 @@ constexpr std::array<TColumn, 8> kColumns{{{"收件人", 47},
                                            {"短信", 32},
                                            {"邮件", 32}}};
 
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 // The first character of a UTF-8 text (a whole multi-byte sequence), or "".
 std::string FirstCharacter(const std::string& text) {
     if (text.empty()) return {};
@@ -70,26 +61,26 @@ TfrmNotify::TfrmNotify(TfrmBaseGene* owner, const std::string& portalStartup, co
     SetCaption("被通知人");
     SetBounds(Left(), Top(), 539, 234);
 
-    grReceive = Place<vcl::TStringAlignGrid>(this, this, "grReceive", 4, 4, 523, 160);
+    grReceive = PlaceControl<vcl::TStringAlignGrid>(this, this, "grReceive", 4, 4, 523, 160);
     grReceive->OnKeyDown = vcl::TKeyEvent(this, &TfrmNotify::grReceiveKeyDown);
     grReceive->OnShowHintCell = vcl::TShowHintCellEvent(this, &TfrmNotify::grReceiveShowHintCell);
     grReceive->OnEditButtonClick = vcl::TNotifyEvent(this, &TfrmNotify::grReceiveEditButtonClick);
 
-    BitBtn1 = Place<vcl::TBitBtn>(this, this, "BitBtn1", 352, 172, 75, 25);
+    BitBtn1 = PlaceControl<vcl::TBitBtn>(this, this, "BitBtn1", 352, 172, 75, 25);
     BitBtn1->SetCaption("确定");
     BitBtn1->SetDefault(true);
     BitBtn1->SetModalResult(vcl::mrOk);
     BitBtn1->OnClick = vcl::TNotifyEvent(this, &TfrmNotify::BitBtn1Click);
-    BitBtn2 = Place<vcl::TBitBtn>(this, this, "BitBtn2", 440, 172, 75, 25);
+    BitBtn2 = PlaceControl<vcl::TBitBtn>(this, this, "BitBtn2", 440, 172, 75, 25);
     BitBtn2->SetCaption("取消");
     BitBtn2->SetCancel(true);
     BitBtn2->SetModalResult(vcl::mrCancel);
 
-    me01 = Place<vcl::TMemo>(this, this, "me01", 8, 172, 100, 25);
+    me01 = PlaceControl<vcl::TMemo>(this, this, "me01", 8, 172, 100, 25);
     me01->SetVisible(false);
     me01->Lines()->Add("1.系统用户");
     me01->Lines()->Add("5.Portal用户");
-    me04 = Place<vcl::TMemo>(this, this, "me04", 112, 172, 100, 25);
+    me04 = PlaceControl<vcl::TMemo>(this, this, "me04", 112, 172, 100, 25);
     me04->SetVisible(false);
     me04->Lines()->Add("[F2]系统用户开窗");
 
