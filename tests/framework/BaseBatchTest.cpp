@@ -57,7 +57,7 @@ public:
         });
         DefineMethod("ExecSvrDLL", 12, [this](Args& args) {
             std::vector<Variant> call;
-            for (int i = 0; i < args.Count(); ++i) call.push_back(args[i]);
+            for (std::size_t i = 0; i < args.Count(); ++i) call.push_back(args[i]);
             Executions.push_back(call);
             if (FailExecution) throw rtl::EOleError("the deposits of A001 202405 USD are confirmed");
             return Variant();
