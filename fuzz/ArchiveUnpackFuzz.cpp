@@ -82,14 +82,14 @@ std::string ReadFile(const fs::path& file) {
 
 // Entries from text split at zero bytes: name, contents, name, contents...
 // A name ending in "/" is a folder. Names libzip refuses are left out.
-void WriteArchive(const fs::path& file, std::string_view spec) {
+void WriteArchive(const fs::path& file, std::string_view entries) {
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) __builtin_trap();
     std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= spec.size();) {
-        const std::size_t end = std::min(spec.find('\0', start), spec.size());
-        parts.emplace_back(spec.substr(start, end - start));
+    for (std::size_t start = 0; start <= entries.size();) {
+        const std::size_t end = std::min(entries.find('\0', start), entries.size());
+        parts.emplace_back(entries.substr(start, end - start));
         start = end + 1;
     }
     if (parts.size() % 2 != 0) parts.emplace_back();  // the last name's contents
