@@ -235,7 +235,15 @@ void TfrmBaseGene::ShowProgramCaption() {
     SetCaption(ProgramCaption + "[" + CompanyTitle + "]");
 }
 
+// A close delivered by the message loop of one of the form's own message
+// boxes waits until the box is gone: the code that showed the box still uses
+// the form (a close posted early in Initialize, then a failed connection).
 void TfrmBaseGene::FormClose(vcl::TObject*, vcl::TCloseAction& action) {
+    if (messageBoxDepth_ > 0) {
+        closeDeferred_ = true;
+        action = vcl::caNone;
+        return;
+    }
     action = vcl::caFree;
 }
 
@@ -722,7 +730,13 @@ vcl::TModalResult TfrmBaseGene::MessageBox(const std::string& text, vcl::TMsgDlg
             }
         }
         TCodeConverter::ApplyModeFont(VxConverter->UIConvertMode(), *dialog->Font());
+        ++messageBoxDepth_;
         result = dialog->ShowModal();
+        --messageBoxDepth_;
+    }
+    if (messageBoxDepth_ == 0 && closeDeferred_) {
+        closeDeferred_ = false;
+        PostClose();
     }
     // A control that was being clicked must not stay captured by the mouse.
     if (vcl::TWinControl* active = ActiveControl()) vcl::PostMessage(active->Handle(), vcl::WM_LBUTTONUP);

@@ -375,6 +375,9 @@ private:
     std::string ServerFileDescription(const std::string& fileName);
     bool ExecuteServerPart(const std::string& file, const rtl::Variant& arguments);
 
+    int messageBoxDepth_ = 0;    // message boxes of the form now showing
+    bool closeDeferred_ = false;  // a close arrived while one was showing
+
     void HookFieldTexts(vcl::TField& field);
     void FieldGetDisplayText(vcl::TField* field, std::string& text, bool displayText);
     void FieldSetStoredText(vcl::TField* field, const std::string& text);

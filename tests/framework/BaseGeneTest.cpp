@@ -242,6 +242,19 @@ TEST_F(BaseGeneTest, NoConnectionReportsE000006AfterTheReasonAndCloses) {
     }
 }
 
+// The close posted for the short session arrives while the E 000006 box
+// shows; the form must outlive the box and close after it.
+TEST_F(BaseGeneTest, AShortSessionWithoutConnectionClosesAfterItsLastMessage) {
+    WriteClientIni(";", "");
+    auto* form = NewForm();
+    form->ServerName = "Test.LocalServer";
+    EXPECT_FALSE(form->Initialize(rtl::Variant::ArrayOf({"ADMIN", "C01", "COMPANYDB"})));
+    EXPECT_EQ(form->MessageCodes, "E;000038; E;-1; E;000006; ");
+    ASSERT_TRUE(Alive(form));
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(Alive(form));
+}
+
 TEST_F(BaseGeneTest, AServerThatCannotBeReachedIsNoConnection) {
     WriteFile("client/CoravelC.ini", "[Server Information]\nComputerName=localhost\nServerPort=1\n");
     auto* form = NewForm();
