@@ -4,6 +4,7 @@
 #include "framework/GeneConditionCF.h"
 #include "notify/VxNotify.h"
 #include "platform/os/SysInfo.h"
+#include "platform/xml/XmlText.h"
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/StrUtils.h"
 #include "support/LibStrs.h"
@@ -574,8 +575,8 @@ void TfrmBaseOpt::rdoExceptTimeClick(vcl::TObject*) {
 void TfrmBaseOpt::chkNotifyClick(vcl::TObject*) {
     btnNotify->SetEnabled(chkNotify->Checked());
     if (chkNotify->Checked() && NotifyXml.empty())
-        NotifyXml = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"" + UserId +
-                    "\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
+        NotifyXml = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=" +
+                    xml::detail::QuoteAttributeValue(UserId) + " Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
 }
 
 namespace {

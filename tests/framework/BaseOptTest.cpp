@@ -426,6 +426,14 @@ TEST_F(OptionFormTest, TheNoticeCarriesTheSubmittingUserUnlessReceiversWereChose
     EXPECT_EQ(form->Request[0][12], Variant(""));
 }
 
+TEST_F(OptionFormTest, AUserIdThatXmlWouldReadAsMarkupStaysTheReceiversId) {
+    auto* form = InitializedForm();
+    form->UserId = "A&\"B";
+    form->chkNotify->Click();
+    ASSERT_TRUE(form->BuildRequest());
+    EXPECT_THAT(form->Request[0][12].AsString(), HasSubstr("<R1 ID=\"A&amp;&quot;B\" Name="));
+}
+
 TEST_F(OptionFormTest, APeriodicRequestCarriesItsPeriodAndDynamicDateOptions) {
     auto* form = InitializedForm();
     form->ed01->SetText("1001");
