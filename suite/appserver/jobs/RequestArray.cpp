@@ -91,7 +91,9 @@ bool TRequest::HasReceivers() const {
     return !environment.receivers.empty() && environment.receivers != "N";
 }
 
-TRequest ParseRequest(const rtl::Variant& array) {
+namespace {
+
+TRequest ReadRequestArray(const rtl::Variant& array) {
     if (!IsVector(array) || array.LowBound() != 0 ||
         (array.Length() != kPlainElements && array.Length() != kPeriodicElements)) {
         Fail("a request is an array [0..2], or [0..4] for a periodic request");
@@ -102,6 +104,20 @@ TRequest ParseRequest(const rtl::Variant& array) {
     CheckOptions(array);
     if (array.Length() == kPeriodicElements) request.period = PeriodOf(request);
     return request;
+}
+
+}  // namespace
+
+// A value of the wrong kind (an array where a text belongs) is a malformed
+// request like any other, refused with the reason.
+TRequest ParseRequest(const rtl::Variant& array) {
+    try {
+        return ReadRequestArray(array);
+    } catch (const rtl::EVariantError& e) {
+        Fail(std::string("the request array holds a value of the wrong kind: ") + e.what());
+    } catch (const rtl::EConvertError& e) {
+        Fail(std::string("the request array holds a value of the wrong kind: ") + e.what());
+    }
 }
 
 bool IsValidProgramId(std::string_view id) {

@@ -188,9 +188,20 @@ void ShiftItem(const std::string& item, rtl::Variant& values, std::string_view r
     }
 }
 
-}  // namespace
+// A value of the wrong kind (an array where a text belongs) is a malformed
+// period like any other, not a conversion failure of the caller's.
+template <class Read>
+auto WithScheduleErrors(Read read) {
+    try {
+        return read();
+    } catch (const rtl::EVariantError& e) {
+        Fail(std::string("the period array holds a value of the wrong kind: ") + e.what());
+    } catch (const rtl::EConvertError& e) {
+        Fail(std::string("the period array holds a value of the wrong kind: ") + e.what());
+    }
+}
 
-TCycle ParseCycle(const rtl::Variant& value) {
+TCycle ReadCycle(const rtl::Variant& value) {
     TCycle cycle;
     cycle.kind = static_cast<TCycleKind>(WholeNumber(Element(value, 0, "the cycle kind"), 0, 3, "the cycle kind"));
     const rtl::Variant& detail = Element(value, 1, "the cycle's setting");
@@ -206,13 +217,23 @@ TCycle ParseCycle(const rtl::Variant& value) {
     return cycle;
 }
 
-TPeriod ParsePeriod(const rtl::Variant& value) {
+TPeriod ReadPeriod(const rtl::Variant& value) {
     if (rtl::Trim(rtl::VarToStr(Element(value, 0, "its mark \"Y\""))) != "Y") Fail("the period array must start with \"Y\"");
     TPeriod period;
     ParseTimeOfDay(Element(value, 1, "the time of day"), period);
     period.cycle = ParseCycle(Element(value, 2, "the cycle"));
     period.range = ParseRange(Element(value, 3, "the range"));
     return period;
+}
+
+}  // namespace
+
+TCycle ParseCycle(const rtl::Variant& value) {
+    return WithScheduleErrors([&] { return ReadCycle(value); });
+}
+
+TPeriod ParsePeriod(const rtl::Variant& value) {
+    return WithScheduleErrors([&] { return ReadPeriod(value); });
 }
 
 rtl::TDateTime NthWeekdayOfMonth(int year, int month, int ordinal, int weekday) {

@@ -99,6 +99,13 @@ TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
          }(),
          "\"soon\" is not a date"},
         {"captions and values differ", unequalOptions, "differ in number"},
+        {"array for the run mode",
+         [] {
+             Variant a = RequestArray({});
+             a[0][10] = Variant::ArrayOf({2});
+             return a;
+         }(),
+         "wrong kind"},
         {"bad period", with([](auto& s) {
              s.period = Variant::ArrayOf({"Y", "25:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
              s.dynamicFields = Variant::ArrayOf({0});

@@ -176,6 +176,8 @@ TEST(ScheduleTest, PeriodArraysThatDescribeNoSchedule) {
         {"end before start", Variant::ArrayOf({"Y", "08:00", daily, Variant::ArrayOf({"20240515", 2, "20240514"})}),
          "before the start"},
         {"start not stored", Variant::ArrayOf({"Y", "08:00", daily, Variant::ArrayOf({"2024/05/15", 0})}), "start date"},
+        {"array for the mark", Variant::ArrayOf({Variant::ArrayOf({"Y"}), "08:00", daily, range}), "wrong kind"},
+        {"array for the time", Variant::ArrayOf({"Y", Variant::ArrayOf({"08:00"}), daily, range}), "wrong kind"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
