@@ -7,12 +7,16 @@
 
 #include <zip.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +31,7 @@ namespace {
 
 // Zip archives keep modification times to two seconds.
 constexpr double kStampTolerance = 2.0 / rtl::SecsPerDay;
-// Suffix of the file an entry is written to before it replaces its target.
+// Suffix of the file a copy is written to before it replaces its target.
 constexpr std::string_view kPartSuffix = ".vxpart";
 
 // A failure whose text goes into the caller's message buffer.
@@ -177,6 +181,7 @@ TArchive OpenArchive(const std::string& name) {
 // One entry of an archive and where it goes below the target folder.
 struct TEntry {
     zip_uint64_t index = 0;
+    std::string name;
     fs::path relative;
     bool folder = false;
     zip_uint64_t size = 0;
@@ -215,6 +220,7 @@ std::vector<TEntry> ListEntries(zip_t* archive) {
         if (!relative) throw TDownloadError("Refused archive entry outside the target folder: " + std::string(name));
         TEntry entry;
         entry.index = static_cast<zip_uint64_t>(i);
+        entry.name = std::string(name);
         entry.relative = *relative;
         entry.folder = os::IsPathSeparator(name.back());
         entry.size = stat.valid & ZIP_STAT_SIZE ? stat.size : 0;
@@ -243,28 +249,176 @@ void ExtractEntry(zip_t* archive, const TEntry& entry, const fs::path& file) {
     if (total != entry.size) throw TDownloadError("Archive entry " + entry.relative.string() + " is incomplete");
 }
 
-// The files written beside their targets, removed again unless they were
-// moved into place.
-class TStagedFiles {
-public:
-    ~TStagedFiles() {
-        std::error_code ignored;
-        for (const auto& [part, target] : files_) fs::remove(part, ignored);
-    }
-    void Add(fs::path part, fs::path target) { files_.emplace_back(std::move(part), std::move(target)); }
-    void MoveIntoPlace() {
-        for (const auto& [part, target] : files_) {
-            std::error_code error;
-            fs::rename(part, target, error);
-            if (error) throw TDownloadError("Cannot replace " + target.string() + ": " + error.message());
+// ---- Unpacking ----------------------------------------------------------------------
+
+// The entry's path as the target folder's file system compares names.
+std::string PathKey(const fs::path& relative, bool ignoreCase) {
+    const std::string key = relative.generic_string();
+    return ignoreCase ? rtl::AnsiLowerCase(key) : key;
+}
+
+bool HoldsNonFolder(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return fs::exists(status) && !fs::is_directory(path, error);
+}
+
+// Refuses an archive whose entries cannot all land side by side: two file
+// entries for one path, a file where an entry or the target folder needs or
+// has a folder, or a folder where the target folder has a file.
+void CheckEntriesFit(const std::vector<TEntry>& entries, const fs::path& folder, bool ignoreCase) {
+    std::map<std::string, const TEntry*> files;
+    std::map<std::string, std::pair<fs::path, const TEntry*>> folders;  // each folder and an entry needing it
+    for (const TEntry& entry : entries) {
+        if (!entry.folder) {
+            const auto [found, added] = files.emplace(PathKey(entry.relative, ignoreCase), &entry);
+            if (!added)
+                throw TDownloadError("Refused archive entry " + entry.name + ": it names the same file as " +
+                                     found->second->name);
         }
-        files_.clear();
+        for (fs::path part = entry.folder ? entry.relative : entry.relative.parent_path(); !part.empty();
+             part = part.parent_path())
+            folders.try_emplace(PathKey(part, ignoreCase), part, &entry);
+    }
+    for (const auto& [key, file] : files) {
+        if (const auto found = folders.find(key); found != folders.end())
+            throw TDownloadError("Refused archive entry " + file->name + ": entry " + found->second.second->name +
+                                 " needs a folder of that name");
+        std::error_code error;
+        if (fs::is_directory(folder / file->relative, error))
+            throw TDownloadError("Refused archive entry " + file->name + ": the target folder has a folder of that name");
+    }
+    for (const auto& [key, needed] : folders) {
+        if (HoldsNonFolder(folder / needed.first))
+            throw TDownloadError("Refused archive entry " + needed.second->name + ": the target folder has a file named " +
+                                 needed.first.generic_string());
+    }
+}
+
+// The folder the entries are written to before any of them moves into
+// place: inside the target folder, so that the moves stay on one file
+// system, under a name no entry takes, with numbered files that no entry
+// name can meet. It goes with whatever it still holds.
+class TStagingFolder {
+public:
+    TStagingFolder(const fs::path& folder, const std::vector<TEntry>& entries) {
+        do {
+            Remove();
+            std::string pattern = (folder / ".vxunzip-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                throw TDownloadError("Cannot make a work folder in " + folder.string() + ": " + std::strerror(errno));
+            path_ = pattern;
+        } while (TakenByAnEntry(entries));
+    }
+    ~TStagingFolder() { Remove(); }
+    TStagingFolder(const TStagingFolder&) = delete;
+    TStagingFolder& operator=(const TStagingFolder&) = delete;
+
+    fs::path File(std::string_view kind, std::size_t number) const {
+        return path_ / (std::string(kind) + std::to_string(number));
+    }
+
+    // Whether the file system matches names without regard to case: it then
+    // finds this folder under its name in capitals too.
+    bool IgnoresCase() const {
+        std::error_code error;
+        return fs::exists(path_.parent_path() / rtl::UpperCase(path_.filename().string()), error);
     }
 
 private:
-    std::vector<std::pair<fs::path, fs::path>> files_;
+    bool TakenByAnEntry(const std::vector<TEntry>& entries) const {
+        const std::string name = path_.filename().string();
+        return std::any_of(entries.begin(), entries.end(), [&](const TEntry& entry) {
+            return rtl::AnsiSameText(entry.relative.begin()->string(), name);
+        });
+    }
+    void Remove() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+
+    fs::path path_;
 };
 
+// Puts staged files into place one by one and remembers how to take every
+// step back: the folders it made and, for each file it replaced, the
+// original kept aside in the staging folder until the end.
+class TPlacement {
+public:
+    TPlacement(const fs::path& folder, const TStagingFolder& staging) : folder_(folder), staging_(staging) {}
+
+    // Makes each missing folder level of the relative path.
+    void MakeFolders(const fs::path& relative) {
+        fs::path path = folder_;
+        for (const fs::path& part : relative) {
+            path /= part;
+            std::error_code error;
+            if (fs::create_directory(path, error)) made_.push_back(path);
+            if (error) throw TDownloadError("Cannot make the folder " + path.string() + ": " + error.message());
+        }
+    }
+
+    // Moves the staged file over the target; the original, if any, is
+    // linked aside first so that the target is replaced in one step.
+    void Replace(const fs::path& staged, const fs::path& target) {
+        std::error_code error;
+        std::optional<fs::path> original;
+        if (fs::exists(fs::symlink_status(target, error))) {
+            original = staging_.File("old-", moves_.size());
+            fs::create_hard_link(target, *original, error);
+            if (error) fs::rename(target, *original, error);
+            if (error) throw TDownloadError("Cannot replace " + target.string() + ": " + error.message());
+        }
+        fs::rename(staged, target, error);
+        if (error) {
+            std::error_code ignored;
+            if (original) fs::rename(*original, target, ignored);
+            throw TDownloadError("Cannot replace " + target.string() + ": " + error.message());
+        }
+        moves_.push_back({target, original});
+    }
+
+    // Brings the target folder back to how it was before the first step.
+    void Undo() noexcept {
+        std::error_code ignored;
+        for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
+            if (move->original)
+                fs::rename(*move->original, move->target, ignored);
+            else
+                fs::remove(move->target, ignored);
+        }
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) fs::remove(*folder, ignored);
+        moves_.clear();
+        made_.clear();
+    }
+
+private:
+    struct TMove {
+        fs::path target;
+        std::optional<fs::path> original;
+    };
+    fs::path folder_;
+    const TStagingFolder& staging_;
+    std::vector<fs::path> made_;
+    std::vector<TMove> moves_;
+};
+
+void PlaceEntries(const std::vector<TEntry>& entries, const fs::path& folder, const TStagingFolder& staging) {
+    TPlacement placement(folder, staging);
+    try {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TEntry& entry = entries[i];
+            placement.MakeFolders(entry.folder ? entry.relative : entry.relative.parent_path());
+            if (!entry.folder) placement.Replace(staging.File("new-", i), folder / entry.relative);
+        }
+    } catch (...) {
+        placement.Undo();
+        throw;
+    }
+}
+
+// Checks the archive as a whole, writes every file into a staging folder and
+// only then moves them into place, all or none.
 void Unzip(const std::string& zipFile, const std::string& targetFolder) {
     const TArchive archive = OpenArchive(zipFile);
     const std::vector<TEntry> entries = ListEntries(archive.get());
@@ -272,17 +426,15 @@ void Unzip(const std::string& zipFile, const std::string& targetFolder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (!fs::is_directory(folder)) throw TDownloadError("Cannot make the folder " + folder.string());
-    TStagedFiles staged;
-    for (const TEntry& entry : entries) {
-        const fs::path target = folder / entry.relative;
-        fs::create_directories(entry.folder ? target : target.parent_path(), error);
-        if (entry.folder) continue;
-        const fs::path part = target.string() + std::string(kPartSuffix);
-        staged.Add(part, target);
-        ExtractEntry(archive.get(), entry, part);
-        SetModificationTime(part, entry.time);
+    const TStagingFolder staging(folder, entries);
+    CheckEntriesFit(entries, folder, staging.IgnoresCase());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].folder) continue;
+        const fs::path staged = staging.File("new-", i);
+        ExtractEntry(archive.get(), entries[i], staged);
+        SetModificationTime(staged, entries[i].time);
     }
-    staged.MoveIntoPlace();
+    PlaceEntries(entries, folder, staging);
 }
 
 }  // namespace

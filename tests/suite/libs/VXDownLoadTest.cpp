@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,16 @@ std::string ReadFile(const std::string& path) {
 // The local time stamp the shell's file list gives for an instant.
 std::string Stamp(std::chrono::system_clock::time_point instant) {
     return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::LocalDateTime(instant));
+}
+
+// Every file and folder below the folder, with each file's contents.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).generic_string();
+        entries[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+    }
+    return entries;
 }
 
 void SetFileTime(const std::string& path, std::chrono::system_clock::time_point instant) {
@@ -134,6 +146,62 @@ TEST_F(VXDownLoadTest, AnArchiveWithAnEntryOutsideTheFolderIsRefusedAndNothingCh
         EXPECT_FALSE(fs::exists(Folder() + "pkg/up.so"));
         EXPECT_FALSE(fs::exists(Folder() + "pkg/back.so"));
     }
+}
+
+TEST_F(VXDownLoadTest, AnArchiveWhoseEntriesCannotAllLandIsRefusedAndNothingChanges) {
+    const struct {
+        const char* label;
+        std::vector<ziptest::TZipEntry> entries;
+    } cases[] = {
+        {"a file that is the folder of an earlier entry", {{"a/b", "x"}, {"a", "y"}}},
+        {"a file that is the folder of a later entry", {{"a", "y"}, {"a/b", "x"}}},
+        {"a file and a folder entry of one name", {{"a/", ""}, {"a", "y"}}},
+        {"two separators for one path", {{"a/b", "x"}, {"a\\b", "y"}}},
+        {"two spellings of one path", {{"a//b", "x"}, {"a/./b", "y"}}},
+        {"a file where the folder has a folder", {{"dir", "y"}}},
+        {"a folder where the folder has a file", {{"keep.txt/inner", "y"}}},
+    };
+    WriteFile("pkg/keep.txt", "old");
+    WriteFile("pkg/dir/inner.txt", "inner");
+    const std::string folder = Folder() + "pkg/";
+    const auto before = Snapshot(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<ziptest::TZipEntry> entries{{"keep.txt", "new"}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        WriteZip(Folder() + "bad.zip", entries);
+        const std::string zip = Folder() + "bad.zip";
+        EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
+        EXPECT_THAT(std::string(message), HasSubstr("Refused archive entry"));
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
+TEST_F(VXDownLoadTest, AMoveThatFailsHalfwayPutsBackWhatWasMovedBefore) {
+    WriteFile("pkg/keep.txt", "old");
+    const std::string folder = Folder() + "pkg/";
+    const auto before = Snapshot(folder);
+    // A name longer than the file system takes fails only when it is moved into place.
+    WriteZip(Folder() + "long.zip", {{"keep.txt", "new"}, {"added.txt", "added"}, {"sub/" + std::string(300, 'n'), "x"}});
+    const std::string zip = Folder() + "long.zip";
+    EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
+    EXPECT_THAT(std::string(message), HasSubstr("Cannot replace"));
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+TEST_F(VXDownLoadTest, EntriesNamedLikeTheUnpackersOwnFilesLandAsTheyAre) {
+    const std::vector<ziptest::TZipEntry> entries{
+        {"x.vxpart", "B"}, {"x", "A"}, {"x.vxpart.vxpart", "C"}, {".vxunzip-abcdef/y", "D"}};
+    WriteZip(Folder() + "parts.zip", entries);
+    const std::string zip = Folder() + "parts.zip";
+    const std::string folder = Folder() + "pkg/";
+    ASSERT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 1) << message;
+    const std::map<std::string, std::string> expected{{"x.vxpart", "B"},
+                                                      {"x", "A"},
+                                                      {"x.vxpart.vxpart", "C"},
+                                                      {".vxunzip-abcdef", "<folder>"},
+                                                      {".vxunzip-abcdef/y", "D"}};
+    EXPECT_EQ(Snapshot(folder), expected);
 }
 
 TEST_F(VXDownLoadTest, WhatIsNoReadableArchiveFailsWithoutTouchingTheFolder) {
