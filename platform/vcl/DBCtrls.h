@@ -28,7 +28,7 @@ public:
     TField* Field() const { return link_.Field(); }
     // The field is shown but not changed through this edit.
     bool ReadOnly() const { return link_.ReadOnly(); }
-    void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
+    void SetReadOnly(bool readOnly) override { link_.SetReadOnly(readOnly); }
 
 protected:
     void HandleEditKey(WORD key, TShiftState shift) override;

@@ -379,7 +379,7 @@ TPropertyTable<C>& TPropertyTable<C>::Property(std::string name, const TTypeInfo
     constexpr bool readOnly = std::is_same_v<S, std::nullptr_t>;
     auto self = [](const TObject& object) -> const C& { return static_cast<const C&>(object); };
     auto mutableSelf = [](TObject& object) -> C& { return static_cast<C&>(object); };
-    auto write = [setter, mutableSelf](TObject& object, auto&& value) {
+    auto write = [=](TObject& object, auto&& value) {  // captures nothing for read-only properties
         if constexpr (!readOnly) std::invoke(setter, mutableSelf(object), std::forward<decltype(value)>(value));
     };
     TPropInfo prop(std::move(name), type);
