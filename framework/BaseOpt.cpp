@@ -20,23 +20,6 @@ constexpr const char* kServerName = "ReportCounterS.dmReportCounter";
 // Code page of the texts of a request array.
 constexpr int kRequestCodePage = 936;
 
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-vcl::TLabel* PlaceLabel(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, const char* caption,
-                        int left, int top) {
-    auto* label = Place<vcl::TLabel>(owner, parent, name, left, top, 0, 0);
-    label->SetAutoSize(true);
-    label->SetCaption(caption);
-    return label;
-}
 
 void SetLimits(vcl::TSpinEdit* edit, int minValue, int maxValue, int value) {
     edit->SetMinValue(minValue);
@@ -112,45 +95,45 @@ TfrmBaseOpt::TfrmBaseOpt(vcl::TComponent* owner) : TfrmBaseGene(owner) {
 TfrmBaseOpt::~TfrmBaseOpt() = default;
 
 void TfrmBaseOpt::BuildSystemPage() {
-    grpGenTime = Place<vcl::TGroupBox>(this, tsOption2, "grpGenTime", 8, 41, 220, 115);
+    grpGenTime = PlaceControl<vcl::TGroupBox>(this, tsOption2, "grpGenTime", 8, 41, 220, 115);
     grpGenTime->SetCaption("生成时间");
-    rdoRealTime = Place<TVxRadioButton>(this, grpGenTime, "rdoRealTime", 5, 12, 113, 17);
+    rdoRealTime = PlaceControl<TVxRadioButton>(this, grpGenTime, "rdoRealTime", 5, 12, 113, 17);
     rdoRealTime->SetCaption("实时生成信息");
     rdoRealTime->SetHint("信息需要立即生成");
-    rdoQueue = Place<TVxRadioButton>(this, grpGenTime, "rdoQueue", 5, 28, 113, 17);
+    rdoQueue = PlaceControl<TVxRadioButton>(this, grpGenTime, "rdoQueue", 5, 28, 113, 17);
     rdoQueue->SetCaption("放入工作队列");
     rdoQueue->SetHint("排入工作队列等候运行");
     rdoQueue->SetChecked(true);
-    rdoExceptTime = Place<TVxRadioButton>(this, grpGenTime, "rdoExceptTime", 5, 43, 150, 17);
+    rdoExceptTime = PlaceControl<TVxRadioButton>(this, grpGenTime, "rdoExceptTime", 5, 43, 150, 17);
     rdoExceptTime->SetCaption("在下列时间生成信息");
     rdoExceptTime->SetHint("按设置时间生成报表");
     BuildTimePanel();
 
-    chkNotify = Place<TBitCheckBox>(this, tsOption2, "chkNotify", 10, 162, 97, 17);
+    chkNotify = PlaceControl<TBitCheckBox>(this, tsOption2, "chkNotify", 10, 162, 97, 17);
     chkNotify->SetCaption("完成后通知");
-    btnNotify = Place<TF2Button>(this, tsOption2, "btnNotify", 108, 156, 23, 23);
+    btnNotify = PlaceControl<TF2Button>(this, tsOption2, "btnNotify", 108, 156, 23, 23);
     btnNotify->SetHint("选择需要通知的用户");
     btnNotify->SetGlyphIndex(39);
     btnNotify->SetEnabled(false);
 
-    grpAlarm = Place<vcl::TGroupBox>(this, tsOption2, "grpAlarm", 236, 41, 120, 60);
+    grpAlarm = PlaceControl<vcl::TGroupBox>(this, tsOption2, "grpAlarm", 236, 41, 120, 60);
     grpAlarm->SetCaption("通知方式");
     grpAlarm->Hide();
-    chkAlarm = Place<TBitCheckBox>(this, grpAlarm, "chkAlarm", 8, 16, 97, 17);
+    chkAlarm = PlaceControl<TBitCheckBox>(this, grpAlarm, "chkAlarm", 8, 16, 97, 17);
     chkAlarm->SetCaption("显示讯息");
     chkAlarm->Hide();
-    chkVxPager = Place<TBitCheckBox>(this, grpAlarm, "chkVxPager", 8, 36, 97, 17);
+    chkVxPager = PlaceControl<TBitCheckBox>(this, grpAlarm, "chkVxPager", 8, 36, 97, 17);
     chkVxPager->SetCaption("B.B.CALL");
     chkVxPager->Hide();
 }
 
 void TfrmBaseOpt::BuildTimePanel() {
-    pnlTime = Place<vcl::TPanel>(this, grpGenTime, "pnlTime", 15, 60, 200, 50);
+    pnlTime = PlaceControl<vcl::TPanel>(this, grpGenTime, "pnlTime", 15, 60, 200, 50);
     pnlTime->SetCaption("");
     pnlTime->SetEnabled(false);
-    edDate = Place<vcl::TMaskEdit>(this, pnlTime, "edDate", 1, 1, 85, 21);
+    edDate = PlaceControl<vcl::TMaskEdit>(this, pnlTime, "edDate", 1, 1, 85, 21);
     edDate->SetHint("[F2]日期快手");
-    btnDate = Place<TF2Button>(this, pnlTime, "btnDate", 88, 1, 21, 21);
+    btnDate = PlaceControl<TF2Button>(this, pnlTime, "btnDate", 88, 1, 21, 21);
     btnDate->SetHint("日期快手");
     btnDate->SetGlyphIndex(9);
     btnDate->SetF2Control(edDate);
@@ -170,7 +153,7 @@ void TfrmBaseOpt::BuildTimePanel() {
         {&edSec, "edSec", 130, 59, "时间: 秒", &lblSec, "lblSec", "秒", 165},
     };
     for (const auto& field : fields) {
-        vcl::TSpinEdit* edit = Place<vcl::TSpinEdit>(this, pnlTime, field.name, field.left, 27, 33, 21);
+        vcl::TSpinEdit* edit = PlaceControl<vcl::TSpinEdit>(this, pnlTime, field.name, field.left, 27, 33, 21);
         SetLimits(edit, 0, field.maxValue, 0);
         edit->SetMaxLength(2);
         edit->SetHint(field.hint);
@@ -187,16 +170,16 @@ void TfrmBaseOpt::BuildPeriodPage() {
     tsPeriodOption->SetTabVisible(false);
 
     lblRunTime = PlaceLabel(this, tsPeriodOption, "lblRunTime", "运行时间", 8, 12);
-    sePeriodHour = Place<vcl::TSpinEdit>(this, tsPeriodOption, "sePeriodHour", 64, 8, 41, 21);
+    sePeriodHour = PlaceControl<vcl::TSpinEdit>(this, tsPeriodOption, "sePeriodHour", 64, 8, 41, 21);
     SetLimits(sePeriodHour, 0, 23, 0);
     sePeriodHour->SetHint("时间: 时");
     lblPeriodHour = PlaceLabel(this, tsPeriodOption, "lblPeriodHour", "时", 108, 12);
-    sePeriodMin = Place<vcl::TSpinEdit>(this, tsPeriodOption, "sePeriodMin", 126, 8, 41, 21);
+    sePeriodMin = PlaceControl<vcl::TSpinEdit>(this, tsPeriodOption, "sePeriodMin", 126, 8, 41, 21);
     SetLimits(sePeriodMin, 0, 59, 0);
     sePeriodMin->SetHint("时间: 分");
     lblPeriodMin = PlaceLabel(this, tsPeriodOption, "lblPeriodMin", "分", 170, 12);
 
-    gbCycleStyle = Place<vcl::TGroupBox>(this, tsPeriodOption, "gbCycleStyle", 8, 34, 510, 100);
+    gbCycleStyle = PlaceControl<vcl::TGroupBox>(this, tsPeriodOption, "gbCycleStyle", 8, 34, 510, 100);
     gbCycleStyle->SetCaption("循环模式");
     const struct {
         vcl::TRadioButton** button;
@@ -208,7 +191,7 @@ void TfrmBaseOpt::BuildPeriodPage() {
                   {&rdoEveryMonth, "rdoEveryMonth", "每月", 52},
                   {&rbEveryHour, "rbEveryHour", "每小时", 70}};
     for (const auto& cycle : cycles) {
-        *cycle.button = Place<vcl::TRadioButton>(this, gbCycleStyle, cycle.name, 12, cycle.top, 80, 17);
+        *cycle.button = PlaceControl<vcl::TRadioButton>(this, gbCycleStyle, cycle.name, 12, cycle.top, 80, 17);
         (*cycle.button)->SetCaption(cycle.caption);
     }
     rdoEveryday->SetChecked(true);
@@ -218,86 +201,86 @@ void TfrmBaseOpt::BuildPeriodPage() {
 }
 
 void TfrmBaseOpt::BuildCyclePanels() {
-    pnDay = Place<vcl::TPanel>(this, gbCycleStyle, "pnDay", 110, 13, 390, 80);
+    pnDay = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnDay", 110, 13, 390, 80);
     pnDay->SetCaption("");
     lblDayEvery = PlaceLabel(this, pnDay, "lblDayEvery", "每", 4, 8);
-    meDay = Place<TVxSpinEdit>(this, pnDay, "meDay", 24, 4, 49, 21);
+    meDay = PlaceControl<TVxSpinEdit>(this, pnDay, "meDay", 24, 4, 49, 21);
     SetLimits(meDay, 1, 999, 1);
     lblDayUnit = PlaceLabel(this, pnDay, "lblDayUnit", "天", 78, 8);
 
-    pnWeek = Place<vcl::TPanel>(this, gbCycleStyle, "pnWeek", 110, 13, 390, 80);
+    pnWeek = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnWeek", 110, 13, 390, 80);
     pnWeek->SetCaption("");
     pnWeek->Hide();
     lblWeekEvery = PlaceLabel(this, pnWeek, "lblWeekEvery", " 重复于每", 4, 8);
-    meWeek = Place<TVxSpinEdit>(this, pnWeek, "meWeek", 64, 4, 41, 21);
+    meWeek = PlaceControl<TVxSpinEdit>(this, pnWeek, "meWeek", 64, 4, 41, 21);
     SetLimits(meWeek, 1, 99, 1);
     lblWeekUnit = PlaceLabel(this, pnWeek, "lblWeekUnit", "周的", 110, 8);
-    cboDayofWeek = Place<vcl::TComboBox>(this, pnWeek, "cboDayofWeek", 140, 4, 80, 21);
+    cboDayofWeek = PlaceControl<vcl::TComboBox>(this, pnWeek, "cboDayofWeek", 140, 4, 80, 21);
     SetItems(cboDayofWeek, kWeekdays);
 
-    pnMonth = Place<vcl::TPanel>(this, gbCycleStyle, "pnMonth", 110, 13, 390, 80);
+    pnMonth = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnMonth", 110, 13, 390, 80);
     pnMonth->SetCaption("");
     pnMonth->Hide();
-    rdomonth_1 = Place<vcl::TRadioButton>(this, pnMonth, "rdomonth_1", 4, 6, 36, 17);
+    rdomonth_1 = PlaceControl<vcl::TRadioButton>(this, pnMonth, "rdomonth_1", 4, 6, 36, 17);
     rdomonth_1->SetCaption("每");
     rdomonth_1->SetChecked(true);
-    meMonth_M1 = Place<TVxSpinEdit>(this, pnMonth, "meMonth_M1", 42, 4, 41, 21);
+    meMonth_M1 = PlaceControl<TVxSpinEdit>(this, pnMonth, "meMonth_M1", 42, 4, 41, 21);
     SetLimits(meMonth_M1, 1, 99, 1);
     lblMonthOf1 = PlaceLabel(this, pnMonth, "lblMonthOf1", "个月的", 88, 8);
-    meMonth_D = Place<TVxSpinEdit>(this, pnMonth, "meMonth_D", 130, 4, 41, 21);
+    meMonth_D = PlaceControl<TVxSpinEdit>(this, pnMonth, "meMonth_D", 130, 4, 41, 21);
     SetLimits(meMonth_D, 1, 31, 1);
     lblMonthDay = PlaceLabel(this, pnMonth, "lblMonthDay", "日", 176, 8);
-    rdomonth_2 = Place<vcl::TRadioButton>(this, pnMonth, "rdomonth_2", 4, 34, 36, 17);
+    rdomonth_2 = PlaceControl<vcl::TRadioButton>(this, pnMonth, "rdomonth_2", 4, 34, 36, 17);
     rdomonth_2->SetCaption("每");
-    meMonth_M2 = Place<TVxSpinEdit>(this, pnMonth, "meMonth_M2", 42, 32, 41, 21);
+    meMonth_M2 = PlaceControl<TVxSpinEdit>(this, pnMonth, "meMonth_M2", 42, 32, 41, 21);
     SetLimits(meMonth_M2, 1, 99, 1);
     lblMonthOf2 = PlaceLabel(this, pnMonth, "lblMonthOf2", "个月的", 88, 36);
-    cbo1Month_M2 = Place<vcl::TComboBox>(this, pnMonth, "cbo1Month_M2", 130, 32, 70, 21);
+    cbo1Month_M2 = PlaceControl<vcl::TComboBox>(this, pnMonth, "cbo1Month_M2", 130, 32, 70, 21);
     SetItems(cbo1Month_M2, {"第 1 个", "第 2 个", "第 3 个", "第 4 个", "最后"});
-    cbo2Month_M2 = Place<vcl::TComboBox>(this, pnMonth, "cbo2Month_M2", 204, 32, 80, 21);
+    cbo2Month_M2 = PlaceControl<vcl::TComboBox>(this, pnMonth, "cbo2Month_M2", 204, 32, 80, 21);
     SetItems(cbo2Month_M2, kWeekdays);
 
-    pnEveryHour = Place<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
+    pnEveryHour = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
     pnEveryHour->SetCaption("");
     pnEveryHour->Hide();
     lblEveryHour = PlaceLabel(this, pnEveryHour, "lblEveryHour", "每隔", 4, 6);
-    edEveryHour = Place<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
+    edEveryHour = PlaceControl<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
     edEveryHour->SetMaxLength(6);
     lblEveryHourEx = PlaceLabel(this, pnEveryHour, "lblEveryHourEx", "小时处理一次数据", 88, 6);
 }
 
 void TfrmBaseOpt::BuildCycleRange() {
-    gbCycleRang = Place<vcl::TGroupBox>(this, tsPeriodOption, "gbCycleRang", 8, 138, 510, 90);
+    gbCycleRang = PlaceControl<vcl::TGroupBox>(this, tsPeriodOption, "gbCycleRang", 8, 138, 510, 90);
     gbCycleRang->SetCaption("循环范围");
     lblStartDate = PlaceLabel(this, gbCycleRang, "lblStartDate", "开始日期", 12, 20);
-    meStartDate = Place<vcl::TMaskEdit>(this, gbCycleRang, "meStartDate", 68, 16, 85, 21);
-    btnStartDate = Place<TF2Button>(this, gbCycleRang, "btnStartDate", 155, 16, 21, 21);
+    meStartDate = PlaceControl<vcl::TMaskEdit>(this, gbCycleRang, "meStartDate", 68, 16, 85, 21);
+    btnStartDate = PlaceControl<TF2Button>(this, gbCycleRang, "btnStartDate", 155, 16, 21, 21);
     btnStartDate->SetHint("日期快手");
     btnStartDate->SetGlyphIndex(9);
     btnStartDate->SetF2Control(meStartDate);
 
-    rbCycleRang_1 = Place<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_1", 200, 16, 120, 17);
+    rbCycleRang_1 = PlaceControl<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_1", 200, 16, 120, 17);
     rbCycleRang_1->SetCaption("没有退出日期");
     rbCycleRang_1->SetChecked(true);
-    rbCycleRang_2 = Place<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_2", 200, 40, 60, 17);
+    rbCycleRang_2 = PlaceControl<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_2", 200, 40, 60, 17);
     rbCycleRang_2->SetCaption("在反复");
-    meCycleRang_2 = Place<TVxSpinEdit>(this, gbCycleRang, "meCycleRang_2", 262, 38, 49, 21);
+    meCycleRang_2 = PlaceControl<TVxSpinEdit>(this, gbCycleRang, "meCycleRang_2", 262, 38, 49, 21);
     SetLimits(meCycleRang_2, 1, 999, 1);
     lblCycleRang_2 = PlaceLabel(this, gbCycleRang, "lblCycleRang_2", "次后退出", 316, 42);
-    rbCycleRang_3 = Place<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_3", 200, 64, 80, 17);
+    rbCycleRang_3 = PlaceControl<vcl::TRadioButton>(this, gbCycleRang, "rbCycleRang_3", 200, 64, 80, 17);
     rbCycleRang_3->SetCaption("退出日期");
-    meEndDate = Place<vcl::TMaskEdit>(this, gbCycleRang, "meEndDate", 282, 62, 85, 21);
-    btnEndDate = Place<TF2Button>(this, gbCycleRang, "btnEndDate", 369, 62, 21, 21);
+    meEndDate = PlaceControl<vcl::TMaskEdit>(this, gbCycleRang, "meEndDate", 282, 62, 85, 21);
+    btnEndDate = PlaceControl<TF2Button>(this, gbCycleRang, "btnEndDate", 369, 62, 21, 21);
     btnEndDate->SetHint("日期快手");
     btnEndDate->SetGlyphIndex(9);
     btnEndDate->SetF2Control(meEndDate);
 }
 
 void TfrmBaseOpt::BuildDynamicFields() {
-    gbDynamicFields = Place<vcl::TGroupBox>(this, tsPeriodOption, "gbDynamicFields", 8, 232, 510, 110);
+    gbDynamicFields = PlaceControl<vcl::TGroupBox>(this, tsPeriodOption, "gbDynamicFields", 8, 232, 510, 110);
     gbDynamicFields->SetCaption("变动字段");
     lblDynamicCondition = PlaceLabel(this, gbDynamicFields, "lblDynamicCondition", "   条件:", 8, 20);
-    cbocondition = Place<vcl::TComboBox>(this, gbDynamicFields, "cbocondition", 60, 16, 160, 21);
+    cbocondition = PlaceControl<vcl::TComboBox>(this, gbDynamicFields, "cbocondition", 60, 16, 160, 21);
     cbocondition->SetStyle(vcl::csDropDownList);
 
     // One row: [check] = scheduled run day [n] [week/month] [mode] [days] days.
@@ -315,18 +298,18 @@ void TfrmBaseOpt::BuildDynamicFields() {
         const char* daysName;
     };
     auto buildRow = [this](vcl::TPanel* panel, const TRow& row, int top) {
-        *row.check = Place<TBitCheckBox>(this, panel, row.checkName, 4, top + 2, 100, 17);
+        *row.check = PlaceControl<TBitCheckBox>(this, panel, row.checkName, 4, top + 2, 100, 17);
         (*row.check)->SetCaption(row.caption);
-        *row.count = Place<TVxSpinEdit>(this, panel, row.countName, 200, top, 45, 21);
+        *row.count = PlaceControl<TVxSpinEdit>(this, panel, row.countName, 200, top, 45, 21);
         SetLimits(*row.count, -99, 99, 0);
-        *row.unit = Place<vcl::TComboBox>(this, panel, row.unitName, 248, top, 45, 21);
+        *row.unit = PlaceControl<vcl::TComboBox>(this, panel, row.unitName, 248, top, 45, 21);
         SetItems(*row.unit, {"周", "月"});
-        *row.mode = Place<vcl::TComboBox>(this, panel, row.modeName, 296, top, 80, 21);
+        *row.mode = PlaceControl<vcl::TComboBox>(this, panel, row.modeName, 296, top, 80, 21);
         SetItems(*row.mode, {"加/减", "第一天", "最后一天"});
-        *row.days = Place<TVxSpinEdit>(this, panel, row.daysName, 380, top, 49, 21);
+        *row.days = PlaceControl<TVxSpinEdit>(this, panel, row.daysName, 380, top, 49, 21);
         SetLimits(*row.days, -999, 999, 0);
     };
-    pnEdit = Place<vcl::TPanel>(this, gbDynamicFields, "pnEdit", 8, 44, 494, 28);
+    pnEdit = PlaceControl<vcl::TPanel>(this, gbDynamicFields, "pnEdit", 8, 44, 494, 28);
     pnEdit->SetCaption("");
     buildRow(pnEdit, {&edChangeDate, "edChangeDate", "变动日期", &seDay1, "seDay1", &cboDay1, "cboDay1", &cboDay2,
                       "cboDay2", &seDay2, "seDay2"},
@@ -334,7 +317,7 @@ void TfrmBaseOpt::BuildDynamicFields() {
     PlaceLabel(this, pnEdit, "lblRunDay", "= 预定运行日", 108, 7);
     PlaceLabel(this, pnEdit, "lblDays", "天", 434, 7);
 
-    pnSp = Place<vcl::TPanel>(this, gbDynamicFields, "pnSp", 8, 44, 494, 56);
+    pnSp = PlaceControl<vcl::TPanel>(this, gbDynamicFields, "pnSp", 8, 44, 494, 56);
     pnSp->SetCaption("");
     pnSp->Hide();
     buildRow(pnSp, {&spChangeDate_B, "spChangeDate_B", "变动起始日期", &seDay_B1, "seDay_B1", &cboDay_B1,
@@ -350,12 +333,12 @@ void TfrmBaseOpt::BuildDynamicFields() {
 }
 
 void TfrmBaseOpt::BuildButtons() {
-    btnPeriod = Place<vcl::TSpeedButton>(this, Panel1, "btnPeriod", 8, 9, 80, 25);
+    btnPeriod = PlaceControl<vcl::TSpeedButton>(this, Panel1, "btnPeriod", 8, 9, 80, 25);
     btnPeriod->SetCaption("周期性");
     btnPeriod->SetHint("周期性工作设置");
     btnPeriod->SetGroupIndex(1);
     btnPeriod->SetAllowAllUp(true);
-    btnSpd = Place<vcl::TSpeedButton>(this, Panel1, "btnSpd", btnOk->Left() + btnOk->Width(), btnOk->Top(), 13,
+    btnSpd = PlaceControl<vcl::TSpeedButton>(this, Panel1, "btnSpd", btnOk->Left() + btnOk->Width(), btnOk->Top(), 13,
                                       btnOk->Height());
 
     pmOKExit = new vcl::TPopupMenu(this);
@@ -369,10 +352,10 @@ void TfrmBaseOpt::BuildButtons() {
     miOKNoExit->SetCaption("处理后并不退出作业(&B)");
     pmOKExit->Items()->Add(miOKNoExit);
 
-    btnOK01 = Place<vcl::TBitBtn>(this, Panel1, "btnOK01", 100, 9, 75, 25);
+    btnOK01 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK01", 100, 9, 75, 25);
     btnOK01->Hide();
     DrawSubmitGlyph(btnOK01, false);
-    btnOK02 = Place<vcl::TBitBtn>(this, Panel1, "btnOK02", 180, 9, 75, 25);
+    btnOK02 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK02", 180, 9, 75, 25);
     btnOK02->Hide();
     DrawSubmitGlyph(btnOK02, true);
 }

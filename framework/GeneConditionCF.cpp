@@ -42,27 +42,10 @@ std::vector<std::string> ListNames(const std::string& list) {
     return names;
 }
 
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-vcl::TLabel* PlaceLabel(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, const char* caption,
-                        int left, int top) {
-    auto* label = Place<vcl::TLabel>(owner, parent, name, left, top, 0, 0);
-    label->SetAutoSize(true);
-    label->SetCaption(caption);
-    return label;
-}
 
 vcl::TComboBox* PlaceList(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
                           int width, std::initializer_list<const char*> items) {
-    auto* combo = Place<vcl::TComboBox>(owner, parent, name, left, top, width, 21);
+    auto* combo = PlaceControl<vcl::TComboBox>(owner, parent, name, left, top, width, 21);
     combo->SetStyle(vcl::csDropDownList);
     for (const char* item : items) combo->Items()->Add(item);
     return combo;
@@ -70,7 +53,7 @@ vcl::TComboBox* PlaceList(vcl::TComponent* owner, vcl::TWinControl* parent, cons
 
 vcl::TSpinEdit* PlaceSpin(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
                           int limit, int maxLength) {
-    auto* spin = Place<vcl::TSpinEdit>(owner, parent, name, left, top, 45, 21);
+    auto* spin = PlaceControl<vcl::TSpinEdit>(owner, parent, name, left, top, 45, 21);
     spin->SetMinValue(-limit);
     spin->SetMaxValue(limit);
     spin->SetValue(0);
@@ -103,10 +86,10 @@ TfrmGeneCondition::TfrmGeneCondition(TfrmBaseGene* owner, const std::string& dat
 }
 
 void TfrmGeneCondition::BuildNameRow() {
-    edConName = Place<vcl::TEdit>(this, this, "edConName", 96, 12, 170, 21);
+    edConName = PlaceControl<vcl::TEdit>(this, this, "edConName", 96, 12, 170, 21);
     edConName->SetMaxLength(static_cast<int>(kSchemeNameBytes));
     edConName->SetColor(kNameColor);
-    lblCondition = Place<TDBLabel>(this, this, "lblCondition", 8, 16, 0, 0);
+    lblCondition = PlaceControl<TDBLabel>(this, this, "lblCondition", 8, 16, 0, 0);
     lblCondition->SetAutoSize(true);
     lblCondition->SetCaption("         方案名");
     lblCondition->SetPos(psLeft);
@@ -115,13 +98,13 @@ void TfrmGeneCondition::BuildNameRow() {
 }
 
 void TfrmGeneCondition::BuildDateFields() {
-    gbDateFields = Place<vcl::TGroupBox>(this, this, "gbDateFields", 8, 44, 426, 140);
+    gbDateFields = PlaceControl<vcl::TGroupBox>(this, this, "gbDateFields", 8, 44, 426, 140);
     gbDateFields->SetCaption("日期字段");
     lblPeriod13 = PlaceLabel(this, gbDateFields, "lblPeriod13", "      条件", 8, 22);
     cbodatecondition = PlaceList(this, gbDateFields, "cbodatecondition", 88, 18, 200, {});
     cbodatecondition->OnChange = vcl::TNotifyEvent(this, &TfrmGeneCondition::cbodateconditionChange);
 
-    pnEdit = Place<vcl::TPanel>(this, gbDateFields, "pnEdit", 6, 48, 414, 30);
+    pnEdit = PlaceControl<vcl::TPanel>(this, gbDateFields, "pnEdit", 6, 48, 414, 30);
     pnEdit->SetCaption("");
     std::tie(edSetDate, seSetDay1, cboSetDay1, cboSetDay2, seSetDay2) =
         BuildRuleRow(pnEdit, 4, "edSetDate", "变动日期", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2").Tie();
@@ -129,7 +112,7 @@ void TfrmGeneCondition::BuildDateFields() {
     lblPeriod15 = PlaceLabel(this, pnEdit, "lblPeriod15", "=预定运行日", 88, 8);
     lblPeriod16 = PlaceLabel(this, pnEdit, "lblPeriod16", "天", 398, 8);
 
-    pnSp = Place<vcl::TPanel>(this, gbDateFields, "pnSp", 6, 48, 414, 62);
+    pnSp = PlaceControl<vcl::TPanel>(this, gbDateFields, "pnSp", 6, 48, 414, 62);
     pnSp->SetCaption("");
     pnSp->Hide();
     std::tie(spDate_B, seSetDay_B1, cboSetDay_B1, cboSetDay_B2, seSetDay_B2) =
@@ -149,7 +132,7 @@ TfrmGeneCondition::TRuleEditors TfrmGeneCondition::BuildRuleRow(vcl::TPanel* pan
                                                                  const char* unitName, const char* modeName,
                                                                  const char* daysName) {
     TRuleEditors rule{};
-    rule.active = Place<TBitCheckBox>(this, panel, switchName, 4, top + 2, 80, 17);
+    rule.active = PlaceControl<TBitCheckBox>(this, panel, switchName, 4, top + 2, 80, 17);
     rule.active->SetCaption(caption);
     rule.active->OnClick = vcl::TNotifyEvent(this, &TfrmGeneCondition::RuleSwitchClick);
     rule.count = PlaceSpin(this, panel, countName, 170, top, 99, 3);
@@ -169,10 +152,10 @@ TfrmGeneCondition::TRuleEditors TfrmGeneCondition::BuildRuleRow(vcl::TPanel* pan
 }
 
 void TfrmGeneCondition::BuildButtons() {
-    btnOk = Place<vcl::TButton>(this, this, "btnOk", 268, 198, 75, 25);
+    btnOk = PlaceControl<vcl::TButton>(this, this, "btnOk", 268, 198, 75, 25);
     btnOk->SetCaption("确定");
     btnOk->OnClick = vcl::TNotifyEvent(this, &TfrmGeneCondition::btnOkClick);
-    btnCancel = Place<vcl::TButton>(this, this, "btnCancel", 354, 198, 75, 25);
+    btnCancel = PlaceControl<vcl::TButton>(this, this, "btnCancel", 354, 198, 75, 25);
     btnCancel->SetCaption("取消");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(vcl::mrCancel);

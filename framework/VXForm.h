@@ -10,10 +10,31 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+// A new control of a form, named and placed on its parent.
+template <class T>
+T* PlaceControl(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
+                int height) {
+    auto* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+// A new label that sizes itself to its caption.
+inline vcl::TLabel* PlaceLabel(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
+                               const char* caption, int left, int top) {
+    auto* label = PlaceControl<vcl::TLabel>(owner, parent, name, left, top, 0, 0);
+    label->SetAutoSize(true);
+    label->SetCaption(caption);
+    return label;
+}
 
 class TVXForm : public vcl::TForm {
 public:

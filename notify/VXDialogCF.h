@@ -34,16 +34,6 @@ private:
     void ShowLookupComboKeys();
 };
 
-// A new control of the dialog, named and placed on its parent.
-template <class T>
-T* PlaceControl(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-                int height) {
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
 
 // The messages a lookup button sends its dialog for F3 and F4 (F2 is WM_F2LOOKUP).
 constexpr vcl::UINT WM_F3LOOKUP = vcl::WM_USER + 11;
