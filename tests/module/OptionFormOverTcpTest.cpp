@@ -20,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,7 @@ protected:
         daemon_.emplace(std::vector<std::string>{"--registry", registry, "--port", "0"}, folder_ + "daemon.log");
         port_ = daemon_->Port();
         ASSERT_GT(port_, 0) << daemon_->Log();
-        PointWorkstationAt("localhost", port_);
+        midastest::PointWorkstationAt(folder_ + "demo/client/CoravelC.ini", "localhost", port_);
         vcl::HeadlessDriver().Reset();
     }
     void TearDown() override {
@@ -64,15 +63,6 @@ protected:
         daemon_.reset();
         registry_.reset();
         std::filesystem::remove_all(folder_);
-    }
-
-    // The workstation's first application server becomes the address and port.
-    void PointWorkstationAt(const std::string& address, int port) const {
-        const std::string file = folder_ + "demo/client/CoravelC.ini";
-        std::string text = midastest::ReadFile(file);
-        text = std::regex_replace(text, std::regex("ComputerName=[^\r\n]*"), "ComputerName=" + address);
-        text = std::regex_replace(text, std::regex("ServerPort=[^\r\n]*"), "ServerPort=" + std::to_string(port));
-        std::ofstream(file, std::ios::binary) << text;
     }
 
     // The program form as the controller makes it, with a session of the demo user.

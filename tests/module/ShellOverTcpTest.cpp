@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,19 +56,11 @@ protected:
         daemon_.emplace(std::vector<std::string>{"--registry", registry_, "--port", "0"}, folder_ + "daemon.log");
         const int port = daemon_->Port();
         ASSERT_GT(port, 0) << daemon_->Log();
-        PointWorkstationAt("localhost", port);
+        midastest::PointWorkstationAt(folder_ + "demo/client/CoravelC.ini", "localhost", port);
     }
     void TearDown() override {
         daemon_.reset();
         std::filesystem::remove_all(folder_);
-    }
-
-    void PointWorkstationAt(const std::string& address, int port) const {
-        const std::string file = folder_ + "demo/client/CoravelC.ini";
-        std::string text = midastest::ReadFile(file);
-        text = std::regex_replace(text, std::regex("ComputerName=[^\r\n]*"), "ComputerName=" + address);
-        text = std::regex_replace(text, std::regex("ServerPort=[^\r\n]*"), "ServerPort=" + std::to_string(port));
-        std::ofstream(file, std::ios::binary) << text;
     }
 
     std::vector<std::string> RunSession(const std::string& script) const {

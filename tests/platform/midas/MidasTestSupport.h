@@ -91,6 +91,19 @@ inline std::string ReadFile(const std::string& file) {
     return text.str();
 }
 
+// The workstation configuration (a CoravelC.ini) names the application
+// server at the address and port as its first server.
+inline void PointWorkstationAt(const std::string& clientIni, const std::string& address, int port) {
+    std::istringstream lines(ReadFile(clientIni));
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ComputerName=", 0) == 0) line = "ComputerName=" + address;
+        else if (line.rfind("ServerPort=", 0) == 0) line = "ServerPort=" + std::to_string(port);
+        text += line + "\n";
+    }
+    std::ofstream(clientIni, std::ios::binary) << text;
+}
+
 // vxappserver, started from the build's bin folder with its output in a file.
 class Daemon {
 public:
