@@ -1,6 +1,7 @@
 #include "notify/PortalUser.h"
 
 #include <algorithm>
+#include <string>
 
 const vcl::TClassInfo& TfrmPortalUser::StaticClass() {
     static const vcl::TClassInfo info("TfrmPortalUser", &TfrmVXDialog::StaticClass());
@@ -33,7 +34,18 @@ TfrmPortalUser::TfrmPortalUser(vcl::TComponent* owner) : TfrmVXDialog(owner) {
     BitBtn2->SetCancel(true);
     BitBtn2->SetModalResult(vcl::mrCancel);
 
+    OnCreate = vcl::TNotifyEvent(this, &TfrmPortalUser::FormCreate);
     OnCloseQuery = vcl::TCloseQueryEvent(this, &TfrmPortalUser::FormCloseQuery);
+}
+
+// The column titles come from the language package under the keys Cells00
+// and Cells10; without them the titles stay as converted for display.
+void TfrmPortalUser::FormCreate(vcl::TObject* sender) {
+    TfrmVXDialog::FormCreate(sender);
+    for (int col = 0; col < grUser->ColCount(); ++col) {
+        const std::string key = "Cells" + std::to_string(col) + "0";
+        grUser->SetCells(col, 0, GetText("TfrmPortalUser", key, false, grUser->Cells(col, 0)));
+    }
 }
 
 // One row per user below the header; an empty list keeps one empty row.

@@ -24,6 +24,7 @@ public:
     // Fills the list from the users array [0..n-1] of [id, name].
     void ShowUsers(const rtl::Variant& users);
 
+    void FormCreate(vcl::TObject* sender);
     void FormCloseQuery(vcl::TObject* sender, bool& canClose);
 };
 

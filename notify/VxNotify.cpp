@@ -27,6 +27,10 @@ struct TColumn {
     const char* header;
     int width;
 };
+// The receiver types, each line starting with its one-character code.
+constexpr const char* kSystemUserType = "1.系统用户";
+constexpr const char* kPortalUserType = "5.Portal用户";
+
 constexpr std::array<TColumn, 8> kColumns{{{"收件人", 47},
                                            {"姓名", 50},
                                            {"手机号码", 80},
@@ -78,8 +82,8 @@ TfrmNotify::TfrmNotify(TfrmBaseGene* owner, const std::string& portalStartup, co
 
     me01 = PlaceControl<vcl::TMemo>(this, this, "me01", 8, 172, 100, 25);
     me01->SetVisible(false);
-    me01->Lines()->Add("1.系统用户");
-    me01->Lines()->Add("5.Portal用户");
+    me01->Lines()->Add(kSystemUserType);
+    me01->Lines()->Add(kPortalUserType);
     me04 = PlaceControl<vcl::TMemo>(this, this, "me04", 112, 172, 100, 25);
     me04->SetVisible(false);
     me04->Lines()->Add("[F2]系统用户开窗");
@@ -107,9 +111,7 @@ void TfrmNotify::PrepareGrid() {
 // editors; the headers come from the language package.
 void TfrmNotify::FormCreate(vcl::TObject* sender) {
     TVXForm::FormCreate(sender);
-    const std::string type = me01->Lines()->Strings(PortalMode() ? 1 : 0);
-    me01->Lines()->Clear();
-    me01->Lines()->Add(type);
+    KeepOfferedType(PortalMode() ? kPortalUserType : kSystemUserType);
 
     grReceive->SetColEditStyle(kIdCol, vcl::esEllipsis);
     grReceive->SetColEditStyle(kTypeCol, vcl::esPickList);
@@ -125,6 +127,35 @@ void TfrmNotify::FormCreate(vcl::TObject* sender) {
 }
 
 std::string TfrmNotify::TypeLine() const { return FirstLine(*me01->Lines()); }
+
+std::string TfrmNotify::OfferedTypeCode() const { return FirstCharacter(PortalMode() ? kPortalUserType : kSystemUserType); }
+
+// The type list keeps only its line of the offered type; `fallback` when it
+// has none (a language package that gives other types).
+void TfrmNotify::KeepOfferedType(const std::string& fallback) {
+    std::string offered = fallback;
+    for (int i = 0; i < me01->Lines()->Count(); ++i) {
+        if (FirstCharacter(me01->Lines()->Strings(i)) != OfferedTypeCode()) continue;
+        offered = me01->Lines()->Strings(i);
+        break;
+    }
+    me01->Lines()->Clear();
+    me01->Lines()->Add(offered);
+}
+
+// A language package gives the type list one line per type, whatever the
+// dialog offers: the list keeps the offered type's line again, and the type
+// column's choices and the rows of that type show it in the new language.
+void TfrmNotify::ApplyLanguage(vcl::TComponent* target, bool withAncestors) {
+    const std::string offered = TypeLine();
+    TVXForm::ApplyLanguage(target, withAncestors);
+    if (target != this) return;
+    KeepOfferedType(offered);
+    grReceive->ColProperties(kTypeCol).Strings()->Assign(me01->Lines());
+    for (int row = grReceive->FixedRows(); row < grReceive->RowCount(); ++row)
+        if (FirstCharacter(grReceive->Cells(kTypeCol, row)) == OfferedTypeCode())
+            grReceive->SetCells(kTypeCol, row, TypeLine());
+}
 
 void TfrmNotify::ClearRow(int row) {
     for (int col = 0; col < grReceive->ColCount(); ++col) grReceive->SetCells(col, row, "");

@@ -50,6 +50,10 @@ public:
     // other than "0" (which the user is shown).
     std::string FetchPortalUsers();
 
+    // After the packages, the type list, the type column's choices and the
+    // rows of the offered type show the offered type's line of the package.
+    void ApplyLanguage(vcl::TComponent* target, bool withAncestors) override;
+
     void FormCreate(vcl::TObject* sender);
     void FormKeyDown(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
     void grReceiveKeyDown(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
@@ -62,6 +66,9 @@ private:
 
     // The one line of the type list.
     std::string TypeLine() const;
+    // "5" (portal user) in portal mode, else "1" (system user).
+    std::string OfferedTypeCode() const;
+    void KeepOfferedType(const std::string& fallback);
     void PrepareGrid();
     void ClearRow(int row);
     void LoadReceiver(int row, const xml::XmlNode& receiver);

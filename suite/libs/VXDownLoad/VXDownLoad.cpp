@@ -110,6 +110,23 @@ std::optional<fs::path> LocalFile(const std::string& name) {
     return fs::path(library);
 }
 
+// Where an entry lands below the folder: each folder level and the file
+// itself take the name of an existing entry that matches without regard to
+// case, as the server's share and the loader match names, so that an entry
+// "trqb58s.so" replaces the installed "TRQB58S.so" instead of landing beside
+// it. Levels below the first one that does not exist keep their names.
+fs::path LandingPath(const fs::path& folder, const fs::path& relative) {
+    fs::path landed;
+    bool existing = true;
+    for (const fs::path& part : relative) {
+        std::optional<fs::path> found;
+        if (existing) found = FindEntryNoCase(folder / landed, part.string());
+        existing = found.has_value();
+        landed /= existing ? found->filename() : part;
+    }
+    return landed;
+}
+
 // ---- Times ---------------------------------------------------------------------------
 
 // A stamp "yyyy-mm-dd hh:nn:ss" as a local date and time.
@@ -418,14 +435,16 @@ void PlaceEntries(const std::vector<TEntry>& entries, const fs::path& folder, co
 }
 
 // Checks the archive as a whole, writes every file into a staging folder and
-// only then moves them into place, all or none.
+// only then moves them into place, all or none; an entry replaces the file or
+// folder its name matches in any case.
 void Unzip(const std::string& zipFile, const std::string& targetFolder) {
     const TArchive archive = OpenArchive(zipFile);
-    const std::vector<TEntry> entries = ListEntries(archive.get());
+    std::vector<TEntry> entries = ListEntries(archive.get());
     const fs::path folder(os::NativePath(targetFolder.empty() ? "." : targetFolder));
     std::error_code error;
     fs::create_directories(folder, error);
     if (!fs::is_directory(folder)) throw TDownloadError("Cannot make the folder " + folder.string());
+    for (TEntry& entry : entries) entry.relative = LandingPath(folder, entry.relative);
     const TStagingFolder staging(folder, entries);
     CheckEntriesFit(entries, folder, staging.IgnoresCase());
     for (std::size_t i = 0; i < entries.size(); ++i) {

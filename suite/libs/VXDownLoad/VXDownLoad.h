@@ -36,6 +36,9 @@ using TVXDownLoadFileEx = int (*)(int mode, const char* key, const char* owner, 
 
 // Unpacks every entry of the zip archive into the folder (made when missing),
 // replacing files of the same names, with the entries' modification times.
+// Names are matched without regard to case, as fetching and loading match
+// them: an entry replaces the existing file (and goes into the existing
+// folder) whose name differs from its own in case only, keeping that name.
 // An archive with an entry that would land outside the folder (an absolute
 // name, a drive, or a ".." step) is refused as a whole, and so is one whose
 // entries cannot all land (two files for one path, a file where a folder is

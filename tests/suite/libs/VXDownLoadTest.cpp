@@ -130,6 +130,45 @@ TEST_F(VXDownLoadTest, AnArchiveIsUnpackedOverTheFolderWithItsEntriesTimes) {
     EXPECT_FALSE(fs::exists(folder + "TRQB58S.so.vxpart"));
 }
 
+// The loader and the fetch match names without regard to case, so an entry
+// must replace the installed file whatever its case, not land beside it.
+TEST_F(VXDownLoadTest, AnEntryReplacesTheFileAndFolderItsNameMatchesInAnyCase) {
+    const struct {
+        const char* label;
+        std::vector<ziptest::TZipEntry> entries;
+        std::map<std::string, std::string> expected;
+    } cases[] = {
+        {"a file in another case", {{"trqb58s.so", "new"}}, {{"TRQB58S.so", "new"}, {"Res", "<folder>"},
+                                                             {"Res/Texts.txt", "old texts"}}},
+        {"a folder and its file in another case", {{"RES/texts.TXT", "new texts"}},
+         {{"TRQB58S.so", "old"}, {"Res", "<folder>"}, {"Res/Texts.txt", "new texts"}}},
+        {"a new file in an existing folder", {{"res/added.txt", "added"}},
+         {{"TRQB58S.so", "old"}, {"Res", "<folder>"}, {"Res/Texts.txt", "old texts"}, {"Res/added.txt", "added"}}},
+    };
+    const std::string folder = Folder() + "pkg/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(folder);
+        WriteFile("pkg/TRQB58S.so", "old");
+        WriteFile("pkg/Res/Texts.txt", "old texts");
+        WriteZip(Folder() + "case.zip", c.entries);
+        const std::string zip = Folder() + "case.zip";
+        ASSERT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 1) << message;
+        EXPECT_EQ(Snapshot(folder), c.expected);
+    }
+}
+
+TEST_F(VXDownLoadTest, TwoEntriesForOneInstalledFileAreRefusedAndNothingChanges) {
+    WriteFile("pkg/TRQB58S.so", "old");
+    const std::string folder = Folder() + "pkg/";
+    const auto before = Snapshot(folder);
+    WriteZip(Folder() + "twice.zip", {{"trqb58s.so", "one"}, {"Trqb58s.so", "two"}});
+    const std::string zip = Folder() + "twice.zip";
+    EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
+    EXPECT_THAT(std::string(message), HasSubstr("names the same file"));
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
 TEST_F(VXDownLoadTest, AnArchiveWithAnEntryOutsideTheFolderIsRefusedAndNothingChanges) {
     for (const char* unsafe : {"../escaped.so", "/tmp/absolute.so", "C:\\drive.so", "sub/../../up.so",
                                "sub\\..\\..\\back.so", "..", "\\\\server\\share.so"}) {

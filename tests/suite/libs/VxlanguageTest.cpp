@@ -3,9 +3,11 @@
 #include "suite/libs/Vxlanguage/Vxlanguage.h"
 
 #include "platform/os/DynLib.h"
+#include "tests/platform/os/OsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +91,47 @@ TEST_F(VxlanguageTest, ThreadsConvertAtTheSameTime) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures, std::vector<std::string>(2));
+}
+
+// OpenCC looks for a configuration and its dictionaries in the current
+// directory first: files of those names where the shell was started must not
+// take the place of the installed tables.
+class VxlanguageStrayTablesTest : public ostest::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        for (const char* name : {"s2tw.json", "tw2s.json", "STPhrases.ocd2", "STCharacters.ocd2", "TWVariants.ocd2",
+                                 "TWVariantsRev.ocd2", "TWVariantsRevPhrases.ocd2", "TSPhrases.ocd2",
+                                 "TSCharacters.ocd2"})
+            WriteFile(std::string("stray/") + name, "stray");
+        original_ = std::filesystem::current_path();
+        std::filesystem::current_path(Folder() + "stray");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(original_);
+        TempFolderTest::TearDown();
+    }
+
+private:
+    std::filesystem::path original_;
+};
+
+TEST_F(VxlanguageStrayTablesTest, TablesAreOpenedOnlyFromTheInstalledDataFolder) {
+    // A copy of the library under another name is loaded afresh, so it opens its tables now.
+    const os::TDynamicLibrary installed("Vxlanguage.dll");
+    ASSERT_TRUE(installed.Loaded()) << os::LastLibraryError();
+    const std::string copy = Folder() + "fresh/libVxlanguageFresh.so";
+    std::filesystem::create_directories(Folder() + "fresh");
+    std::filesystem::copy_file(installed.FileName(), copy);
+    const os::TDynamicLibrary fresh(copy);
+    ASSERT_TRUE(fresh.Loaded()) << os::LastLibraryError();
+    const auto call = [&](const char* exportName, const std::string& text) {
+        std::string answer;
+        const bool converted = fresh.Proc<TVxConvertText>(exportName)(text.data(), text.size(), &VxKeepText, &answer);
+        return converted ? answer : "failed: " + answer;
+    };
+    EXPECT_EQ(call("GBtoBIG5", "银行存款月结"), "銀行存款月結");
+    EXPECT_EQ(call("BIG5toGB", "銀行存款月結"), "银行存款月结");
 }
 
 }  // namespace
