@@ -50,7 +50,7 @@ TEST_F(ModuleEndToEndTest, ActionsAfterASubmitThatClosedTheFormNeitherCrashNorAc
         "key F2 ed01\nwait\ninfo\nclick btnOk\nfree\n");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_THAT(run.output, HasSubstr("\ndialog TfrmLookup|"));
-    EXPECT_THAT(run.output, HasSubstr("notify 0x130\ninfo -1\nerror 8: the controller has no form\n"));
+    EXPECT_THAT(run.output, HasSubstr("notify 0x130\ninfo -1\nerror 9: the controller has no form\n"));
     EXPECT_THAT(run.output, ContainsRegex("\nresult 1\\|[0-9]+\n$"));
 }
 
