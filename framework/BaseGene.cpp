@@ -235,15 +235,9 @@ void TfrmBaseGene::ShowProgramCaption() {
     SetCaption(ProgramCaption + "[" + CompanyTitle + "]");
 }
 
-// A close delivered by the message loop of one of the form's own message
-// boxes waits until the box is gone: the code that showed the box still uses
-// the form (a close posted early in Initialize, then a failed connection).
+// The form is freed by the message loop once no handler runs any more, so a
+// close that arrives while one of its message boxes shows is safe.
 void TfrmBaseGene::FormClose(vcl::TObject*, vcl::TCloseAction& action) {
-    if (messageBoxDepth_ > 0) {
-        closeDeferred_ = true;
-        action = vcl::caNone;
-        return;
-    }
     action = vcl::caFree;
 }
 
@@ -285,7 +279,22 @@ void TfrmBaseGene::FocusFirstControl(vcl::TTabSheet* page) {
 }
 
 void TfrmBaseGene::pgOptionChanging(vcl::TObject*, bool& allowChange) {
-    allowChange = !CheckFailed;
+    allowChange = FocusedControlPassesExitCheck();
+}
+
+// The exit checks of the focused control and of the containers it sits in
+// on its page run as leaving them would, quietly; true when none refused.
+// The failed-check state is the answer of these checks alone, so a value
+// corrected since its check failed is not held against the user.
+bool TfrmBaseGene::FocusedControlPassesExitCheck() {
+    CheckFailed = false;
+    const vcl::TScopedValue quiet(QuietChecks, true);
+    const vcl::TTabSheet* page = pgOption->ActivePage();
+    for (vcl::TWinControl* control = ActiveControl(); control && control != page && control != this && !CheckFailed;
+         control = control->Parent()) {
+        if (control->OnExit) control->OnExit(control);
+    }
+    return !CheckFailed;
 }
 
 void TfrmBaseGene::tsOption2Show(vcl::TObject*) {
@@ -325,15 +334,13 @@ bool TfrmBaseGene::Initialize(const rtl::Variant& params) {
         if (high >= 4) {
             SessionReserve = params[4];
         } else {
-            ReportMessage("E;000038");
-            PostClose();
+            RefuseSession("E;000038");
         }
         Hide();
         ReadSessionParameters(params);
         PrepareSession();
         if (!MatchesProgram()) {
-            ReportMessage("E;000036");
-            PostClose();
+            RefuseSession("E;000036");
             return true;
         }
         MainMidas->Close();
@@ -343,8 +350,7 @@ bool TfrmBaseGene::Initialize(const rtl::Variant& params) {
             if (!MainMidas->ServerName().empty()) connected = ConnectAppServer();
         }
         if (!connected) {
-            ReportMessage("E;000006");
-            PostClose();
+            RefuseSession("E;000006");
             return false;
         }
         return true;
@@ -352,6 +358,14 @@ bool TfrmBaseGene::Initialize(const rtl::Variant& params) {
         ReportFreeText(error.what());
         return false;
     }
+}
+
+// Reports why the session is refused and closes the form once the message
+// loop runs; the close is posted also when the report fails (the failure
+// then goes on to the caller).
+void TfrmBaseGene::RefuseSession(const std::string& code) {
+    PostClose();
+    ReportMessage(code);
 }
 
 void TfrmBaseGene::ResetSession() {
@@ -730,16 +744,8 @@ vcl::TModalResult TfrmBaseGene::MessageBox(const std::string& text, vcl::TMsgDlg
             }
         }
         TCodeConverter::ApplyModeFont(VxConverter->UIConvertMode(), *dialog->Font());
-        ++messageBoxDepth_;
         result = dialog->ShowModal();
-        --messageBoxDepth_;
     }
-    if (messageBoxDepth_ == 0 && closeDeferred_) {
-        closeDeferred_ = false;
-        PostClose();
-    }
-    // A control that was being clicked must not stay captured by the mouse.
-    if (vcl::TWinControl* active = ActiveControl()) vcl::PostMessage(active->Handle(), vcl::WM_LBUTTONUP);
     if (kind == vcl::mtError && LastFocused && LastFocused->CanFocus()) LastFocused->SetFocus();
     return result;
 }

@@ -375,9 +375,6 @@ private:
     std::string ServerFileDescription(const std::string& fileName);
     bool ExecuteServerPart(const std::string& file, const rtl::Variant& arguments);
 
-    int messageBoxDepth_ = 0;    // message boxes of the form now showing
-    bool closeDeferred_ = false;  // a close arrived while one was showing
-
     void HookFieldTexts(vcl::TField& field);
     void FieldGetDisplayText(vcl::TField* field, std::string& text, bool displayText);
     void FieldSetStoredText(vcl::TField* field, const std::string& text);
@@ -389,6 +386,7 @@ private:
     void ReadSessionParameters(const rtl::Variant& params);
     bool MatchesProgram() const;
     void PostClose();
+    void RefuseSession(const std::string& code);
     void ApplyProgramId(const std::string& programId);
     void LookupProgramMaster();
     rtl::Variant SessionProperty(const std::string& name) const;
@@ -400,6 +398,7 @@ private:
     bool CheckNamedControls(const rtl::Variant& values);
     void ShowProgramCaption();
     void FocusFirstControl(vcl::TTabSheet* page);
+    bool FocusedControlPassesExitCheck();
     bool CancelIsActive() const;
     void LogText(const std::string& text);
 };

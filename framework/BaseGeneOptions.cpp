@@ -136,7 +136,11 @@ void TfrmBaseGene::OnRequiredExit(vcl::TObject* sender) {
     const bool check = sender == btnOk || (period && period->Down()) || (query && sender == query) ||
                        (design && sender == design);
     bool failed = false;
-    if (check) CheckFailed = failed = RequiredEmpty(RequiredControls);
+    // A click that did not bring the focus to the button (a click by code)
+    // runs the focused control's check first: a refused value runs nothing.
+    if (check)
+        CheckFailed = failed = (sender != ActiveControl() && !FocusedControlPassesExitCheck()) ||
+                               RequiredEmpty(RequiredControls);
     if (period && failed) {
         vcl::TTabSheet* last = pgOption->PageCount() > 0 ? pgOption->Pages(pgOption->PageCount() - 1) : nullptr;
         if (last && pgOption->ActivePage() != last) {

@@ -61,6 +61,27 @@ TWinControl* FindControl(HWND handle) {
     return it == Windows().end() ? nullptr : it->second;
 }
 
+namespace {
+
+TControl*& CapturedControl() {
+    static TControl* captured = nullptr;
+    return captured;
+}
+
+}  // namespace
+
+TControl* MouseCapture() {
+    return CapturedControl();
+}
+
+void SetMouseCapture(TControl* control) {
+    CapturedControl() = control;
+}
+
+void ReleaseMouseCapture() {
+    CapturedControl() = nullptr;
+}
+
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     TWinControl* control = FindControl(handle);
     return control ? control->Perform(msg, wParam, lParam) : 0;
@@ -143,6 +164,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
+    if (MouseCapture() == this) ReleaseMouseCapture();
     Detach();
 }
 
@@ -326,17 +348,17 @@ void TControl::WndProc(TMessage& message) {
     case WM_LBUTTONDOWN: {
         if (!enabled_) return;
         const TPoint point = LParamToPoint(message.LParam);
-        clicked_ = true;
+        SetMouseCapture(this);
         MouseDown(mbLeft, ShiftFrom(message.WParam) + TShiftState{ssLeft}, point.X, point.Y);
         return;
     }
     case WM_LBUTTONUP: {
         const TPoint point = LParamToPoint(message.LParam);
-        const bool wasClicked = clicked_;
-        clicked_ = false;
+        const bool captured = MouseCapture() == this;
+        if (captured) ReleaseMouseCapture();
         MouseUp(mbLeft, ShiftFrom(message.WParam), point.X, point.Y);
         // Last: a click may close and free what holds the control.
-        if (wasClicked && enabled_ && ClientRect().Contains(point)) Click();
+        if (captured && enabled_ && ClientRect().Contains(point)) Click();
         return;
     }
     case WM_LBUTTONDBLCLK:
@@ -617,9 +639,12 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_CHAR: HandleChar(message); return;
     case WM_KEYUP: HandleKeyUp(message); return;
     case WM_LBUTTONDOWN:
-        // Controls that take part in tabbing take the focus when clicked.
-        if (tabStop_ && Enabled() && CanFocus() && !Focused()) SetFocus();
-        TControl::WndProc(message);
+        if (!Enabled()) return;
+        // Controls that take part in tabbing take the focus when clicked; a
+        // modal window opened meanwhile takes the press away.
+        SetMouseCapture(this);
+        if (tabStop_ && CanFocus() && !Focused()) SetFocus();
+        if (MouseCapture() == this) TControl::WndProc(message);
         return;
     default: TControl::WndProc(message); return;
     }

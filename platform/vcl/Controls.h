@@ -76,6 +76,14 @@ bool PostMessage(HWND handle, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // The windowed control that has the handle, or nullptr.
 TWinControl* FindControl(HWND handle);
 
+// The control that holds the mouse from a left press to its release. A press
+// captures it; a modal loop takes the mouse away (ReleaseMouseCapture), so a
+// press during which a modal window opened (a refused exit check's message,
+// say) clicks nothing when the button comes up.
+TControl* MouseCapture();
+void SetMouseCapture(TControl* control);
+void ReleaseMouseCapture();
+
 // ---- Keys and the mouse --------------------------------------------------------------
 
 constexpr WORD VK_BACK = 0x08;
@@ -333,7 +341,6 @@ private:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     TCursor cursor_ = crDefault;
-    bool clicked_ = false;
 };
 
 // ---- TWinControl ---------------------------------------------------------------------

@@ -203,8 +203,11 @@ TModalResult TCustomForm::ShowModal() {
     if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
     modal_ = true;
     modalResult_ = mrNone;
+    // The modal window takes the mouse: a press under way clicks nothing.
+    ReleaseMouseCapture();
     TModalResult result = mrNone;
     try {
+        const TRunningHandler modalLoop;
         Show();
         result = UIDriver().RunModal(*this);
     } catch (...) {
@@ -378,17 +381,32 @@ bool TApplication::PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 void TApplication::ProcessMessages() {
+    std::deque<PostedMessage> held;
     while (!queue_.empty()) {
         const PostedMessage posted = queue_.front();
         queue_.pop_front();
+        if (posted.message.Msg == CM_RELEASE && runningHandlers_ > 0) {
+            held.push_back(posted);
+            continue;
+        }
         TWinControl* control = FindControl(posted.handle);
         if (!control) continue;
+        const TRunningHandler handler;
         try {
             control->Perform(posted.message.Msg, posted.message.WParam, posted.message.LParam);
         } catch (...) {
             HandleException(FindControl(posted.handle));
         }
     }
+    queue_.insert(queue_.begin(), held.begin(), held.end());
+}
+
+TRunningHandler::TRunningHandler() {
+    ++Application->runningHandlers_;
+}
+
+TRunningHandler::~TRunningHandler() {
+    --Application->runningHandlers_;
 }
 
 void TApplication::HandleException(TObject* sender) {
@@ -520,6 +538,7 @@ HWND FocusedHandle(HWND formHandle) {
 // as in the message loop.
 template <class Action>
 void AsUserInput(HWND handle, Action&& action) {
+    const TRunningHandler handler;
     try {
         action();
     } catch (...) {

@@ -226,9 +226,13 @@ public:
     // Queues a message for the control with the handle (see vcl::PostMessage).
     bool PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
     // Delivers every queued message, also those queued meanwhile; a failure
-    // inside goes to HandleException.
+    // inside goes to HandleException. Under a running handler (see
+    // TRunningHandler) the releases of forms stay queued: a form is freed
+    // only by the outermost loop, never under code that may still use it.
     void ProcessMessages();
     int PendingMessageCount() const { return static_cast<int>(queue_.size()); }
+    // How many handlers (TRunningHandler) are running, one inside the other.
+    int RunningHandlers() const { return runningHandlers_; }
 
     // Call inside a catch handler: OnException gets the exception when it is
     // set; otherwise ShowException shows it.
@@ -248,16 +252,30 @@ public:
     void SetHintHidePause(int milliseconds) { hintHidePause_ = milliseconds; }
 
 private:
+    friend class TRunningHandler;
     struct PostedMessage {
         HWND handle;
         TMessage message;
     };
     std::string title_;
+    int runningHandlers_ = 0;
     std::deque<PostedMessage> queue_;
     bool showHint_ = true;
     TColor hintColor_ = clInfoBk;
     int hintPause_ = 500;
     int hintHidePause_ = 2500;
+};
+
+// Marks, for its lifetime, code that runs as a handler of the message loop:
+// a delivered message, the user's input, a modal window's loop, a call the
+// host makes. Forms released meanwhile are freed once the outermost loop
+// runs again.
+class TRunningHandler {
+public:
+    TRunningHandler();
+    ~TRunningHandler();
+    TRunningHandler(const TRunningHandler&) = delete;
+    TRunningHandler& operator=(const TRunningHandler&) = delete;
 };
 
 // ---- Screen --------------------------------------------------------------------------------

@@ -184,6 +184,13 @@ void TScriptRunner::Dispatch(const TWords& words) {
     const std::size_t count = words.size() - 1;
     if (count < action.MinArgs || count > action.MaxArgs)
         throw EScriptError(std::string("usage: ") + action.Usage);
+    // wait is the shell's own message loop; every other action is a call into
+    // the module from that loop, under which no form is freed.
+    if (action.Run == &TScriptRunner::ProcessMessages) {
+        (this->*action.Run)(words);
+        return;
+    }
+    const vcl::TRunningHandler handler;
     (this->*action.Run)(words);
 }
 

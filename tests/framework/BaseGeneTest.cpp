@@ -255,6 +255,31 @@ TEST_F(BaseGeneTest, AShortSessionWithoutConnectionClosesAfterItsLastMessage) {
     EXPECT_FALSE(Alive(form));
 }
 
+// A refused session closes the form also when its reason cannot be shown.
+TEST_F(BaseGeneTest, ARefusedSessionClosesEvenWhenTheMessageServiceFails) {
+    const struct {
+        const char* label;
+        rtl::Variant params;
+        const char* servers;
+        const char* code;
+    } cases[] = {
+        {"short session", rtl::Variant::ArrayOf({"ADMIN", "C01", "COMPANYDB"}), "127.0.0.1", "E;000038"},
+        {"no connection", FullSession(), ";", "E;000006"},
+    };
+    session->MessagesFail = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteClientIni(c.servers, "");
+        auto* form = NewForm();
+        form->ServerName = "Test.LocalServer";
+        form->Initialize(c.params);
+        EXPECT_THAT(form->MessageCodes, ::testing::HasSubstr(c.code));
+        EXPECT_THAT(form->MessageTexts, ::testing::HasSubstr("The message service is not available"));
+        vcl::Application->ProcessMessages();
+        EXPECT_FALSE(Alive(form));
+    }
+}
+
 TEST_F(BaseGeneTest, AServerThatCannotBeReachedIsNoConnection) {
     WriteFile("client/CoravelC.ini", "[Server Information]\nComputerName=localhost\nServerPort=1\n");
     auto* form = NewForm();
@@ -375,15 +400,35 @@ TEST_F(BaseGeneTest, TheSystemPageIsArrangedWhenFirstShown) {
     EXPECT_EQ(form->lblToday->Left(), 30);
 }
 
-TEST_F(BaseGeneTest, APageChangeIsRefusedWhileACheckFailed) {
+// The page change runs the focused control's exit check again, quietly, and
+// decides on its answer alone: an earlier failure does not hold the page.
+TEST_F(BaseGeneTest, APageChangeIsDecidedByTheFocusedControlsCheckRunAgain) {
     auto* form = InitializedForm();
+    auto* edit = new vcl::TEdit(form);
+    edit->SetName("edChecked");
+    edit->SetParent(form->tsOption1);
+    std::vector<bool> quiet;
+    edit->OnExit = vcl::TNotifyEvent(form, "check", [&](vcl::TObject*) {
+        quiet.push_back(form->QuietChecks);
+        form->CheckFailed = edit->Text() == "bad";
+    });
     form->Show();
-    form->CheckFailed = true;
+    edit->SetFocus();
+    edit->SetText("bad");
     form->pgOption->SelectNextPage(true);
     EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1);
-    form->CheckFailed = false;
+    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_FALSE(form->QuietChecks);
+    edit->SetText("good");
     form->pgOption->SelectNextPage(true);
     EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
+    EXPECT_FALSE(form->CheckFailed);
+    ASSERT_GE(quiet.size(), 2u);
+    EXPECT_TRUE(quiet[0] && quiet[1]) << "the checks of the page change run quietly";
+
+    form->CheckFailed = true;  // a failure no check stands behind any more
+    form->pgOption->SelectNextPage(false);
+    EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1);
 }
 
 TEST_F(BaseGeneTest, CancelClosesAndFreesTheFormWhichLetsGoOfItsServices) {

@@ -97,6 +97,7 @@ public:
     bool HasCounter = true;
     bool HasValidator = true;
     int ProductID = 37;
+    bool MessagesFail = false;                     // GetMessage raises
     std::map<std::string, std::string> Catalogue;  // "E000038" -> text
     std::vector<std::string> MessagesAsked;        // "E 000038"
 
@@ -108,6 +109,7 @@ public:
             const std::string type = args[0].AsString();
             const std::string number = args[1].AsString();
             MessagesAsked.push_back(type + " " + number);
+            if (MessagesFail) throw rtl::EOleError("The message service is not available");
             const auto found = Catalogue.find(type + number);
             return rtl::Variant(found != Catalogue.end() ? found->second : type + " " + number + " %s");
         });

@@ -409,6 +409,85 @@ TEST_F(Trqb58Test, ASchemeKeepsTheFourTextsAndRestoresItsOwnMonth) {
     EXPECT_EQ(form->lbl041->Caption(), "美元");
 }
 
+// A value refused by its exit check runs nothing: neither the mouse click that
+// left the control nor a click by code while the control holds the focus.
+TEST_F(Trqb58Test, ARunButtonDoesNothingWhileTheFocusedValueIsRefused) {
+    const struct {
+        const char* name;
+        bool onSystemPage;
+        const char* text;
+        bool byMouse;
+        const char* message;
+    } cases[] = {
+        {"unknown account, clicked", false, "Z99", true, "选择银行编号"},
+        {"unknown account, by code", false, "Z99", false, "选择银行编号"},
+        {"wrong print date, clicked", true, "2024/13/45", true, "000005"},
+        {"wrong print date, by code", true, "2024/13/45", false, "000005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm();
+        Enter(form, form->ed01, "A003");
+        Enter(form, form->ed04, "RMB");
+        vcl::TCustomEdit* edit = form->ed01;
+        if (c.onSystemPage) {
+            form->pgOption->SetActivePage(form->tsOption2);
+            edit = form->edPrintDate;
+        }
+        edit->SetFocus();
+        edit->SetText(c.text);
+        if (c.byMouse) vcl::ClickControl(*form->btnQuery);
+        else form->btnQuery->Click();
+        EXPECT_EQ(form->RequestState, 0) << form->MessageTexts;
+        EXPECT_EQ(form->ActiveControl(), edit);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+        EXPECT_THAT(Shown()[0].Text + form->MessageCodes, HasSubstr(c.message));
+        EXPECT_EQ(ServerRows("SELECT COUNT(*) FROM VXREQUEST"), Variant::ArrayOf({Variant::ArrayOf({0})}));
+        form->Release();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+// After a refused value is corrected, the page keys and Enter on the page's
+// last control check it again and turn the page; a value still refused keeps
+// the page and says why.
+TEST_F(Trqb58Test, TheOptionPageTurnsOnceTheRefusedValueIsCorrected) {
+    const struct {
+        const char* name;
+        vcl::WORD key;
+        vcl::TShiftState shift;
+        bool onCurrency;
+    } cases[] = {
+        {"Ctrl+Tab", vcl::VK_TAB, {vcl::ssCtrl}, false},
+        {"Ctrl+Page Down", vcl::VK_NEXT, {vcl::ssCtrl}, false},
+        {"Enter on the page end", vcl::VK_RETURN, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm();
+        if (c.onCurrency) Enter(form, form->ed01, "A003");
+        vcl::TEdit* edit = c.onCurrency ? form->ed04 : form->ed01;
+        Enter(form, edit, "ZZZ");
+        ASSERT_TRUE(form->CheckFailed);
+        ASSERT_EQ(form->ActiveControl(), edit);
+
+        vcl::PressKey(*edit, c.key, c.shift);
+        EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1) << "still refused";
+        EXPECT_EQ(Shown().size(), 2u) << "the refusal is said again";
+
+        edit->SetText(c.onCurrency ? "RMB" : "A003");
+        vcl::PressKey(*edit, c.key, c.shift);
+        EXPECT_FALSE(form->CheckFailed);
+        EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
+        EXPECT_EQ(Shown().size(), 2u);
+        form->Release();
+        vcl::Application->ProcessMessages();
+    }
+}
+
 // ---- The direct run ---------------------------------------------------------------------------------
 
 TEST_F(Trqb58Test, ADirectRunRegistersRunsInProcessWritesTheTaskMessageAndEndsTheRequest) {

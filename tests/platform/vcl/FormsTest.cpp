@@ -487,6 +487,55 @@ TEST_F(FormsTest, ALeftButtonUpWithoutAPressDoesNotClick) {
     EXPECT_TRUE(form->btnOk->Focused()) << "a click focuses a tab stop";
 }
 
+// A message box opened while the press moved the focus (an exit check that
+// refuses the value) takes the mouse: the click is not carried out, and the
+// next press clicks again. A box opened by the click itself changes nothing.
+TEST_F(FormsTest, AModalWindowOpenedDuringThePressTakesTheClickAway) {
+    int clicks = 0;
+    bool refuse = true;
+    form->btnOk->OnClick = TNotifyEvent(form.get(), "count", [&](TObject*) {
+        ++clicks;
+        MessageDlg("Running", mtInformation, {mbOK});
+    });
+    form->ed1->OnExit = TNotifyEvent(form.get(), "check", [&](TObject*) {
+        if (!refuse) return;
+        MessageDlg("Unknown account", mtError, {mbOK});
+        form->ed1->SetFocus();
+    });
+    form->Show();
+    form->ed1->SetFocus();
+    ClickControl(*form->btnOk);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(form->ed1->Focused());
+    EXPECT_EQ(MouseCapture(), nullptr);
+    refuse = false;
+    ClickControl(*form->btnOk);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(form->btnOk->Focused());
+    ClickControl(*form->btnOk);
+    EXPECT_EQ(clicks, 2) << "the click's own box does not take the next click";
+}
+
+// A form released while a handler runs (here a click whose message box and
+// own message loop follow the close) is freed by the outermost loop only.
+TEST_F(FormsTest, AFormReleasedUnderARunningHandlerIsFreedByTheOutermostLoopOnly) {
+    bool freed = false;
+    TOrderForm* closing = CreateForm<TOrderForm>(nullptr);
+    closing->OnDestroy = TNotifyEvent(form.get(), "freed", [&](TObject*) { freed = true; });
+    form->btnOk->OnClick = TNotifyEvent(form.get(), "submit", [&](TObject*) {
+        closing->Release();
+        MessageDlg("Submitted", mtInformation, {mbOK});
+        Application->ProcessMessages();
+        EXPECT_FALSE(freed) << "freed under the running click";
+    });
+    form->Show();
+    ClickControl(*form->btnOk);
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(Application->RunningHandlers(), 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(freed);
+}
+
 TEST_F(FormsTest, ClickingWhatAUserCannotReachIsRefused) {
     EXPECT_THROW(ClickControl(*form->btnOk), EInvalidOperation);  // form hidden
     form->Show();

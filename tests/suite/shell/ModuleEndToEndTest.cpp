@@ -41,5 +41,18 @@ TEST_F(ModuleEndToEndTest, AThreeElementSessionReportsE000038AndTheFormClosesIts
                                       "initialize 0\nnotify 0x130\ninfo -1\nresult 0|\n"));
 }
 
+// The submit closes the form; what the script does next, before the message
+// loop has freed it, must not free it under a running method, and once it is
+// gone an action on it is a script error.
+TEST_F(ModuleEndToEndTest, ActionsAfterASubmitThatClosedTheFormNeitherCrashNorActOnAFreedForm) {
+    const TShellRun run = RunModule(
+        "session DS VXDEMO DEMO 0 x\nshow\ntype ed01 A003\ntype ed04 RMB\nclick btnOk\n"
+        "key F2 ed01\nwait\ninfo\nclick btnOk\nfree\n");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("\ndialog TfrmLookup|"));
+    EXPECT_THAT(run.output, HasSubstr("notify 0x130\ninfo -1\nerror 9: the controller has no form\n"));
+    EXPECT_THAT(run.output, ContainsRegex("\nresult 1\\|[0-9]+\n$"));
+}
+
 }  // namespace
 }  // namespace shell::test
