@@ -11,9 +11,10 @@
 // Rules: a line "[name]" starts a section (a line starting with "[" but
 // lacking its "]" names the section by the rest of the line); in a section, a
 // line "key=value" is split at its first "="; section names, keys and values
-// are trimmed of blanks, then one pair of quotes (" or ') around a whole value
-// is removed, keeping what is inside as it stands. Lines starting with ";" are comments. Lines before the
-// first section, lines without "=" and lines with an empty key are ignored.
+// are trimmed of blanks, then one pair of matching quotes (" or ') around a
+// whole value is removed, keeping what is inside as it stands. Lines starting
+// with ";" are comments. Lines before the first section, lines without "="
+// and lines with an empty key are ignored.
 // Sections and keys match without regard to case; when a key appears twice
 // in a section (or a section twice in the file), the first one wins for
 // reading, and the listing functions list every line in file order.
