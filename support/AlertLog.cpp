@@ -1,16 +1,14 @@
 #include "support/AlertLog.h"
 
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SysInfo.h"
-
-#include <cstdio>
 
 namespace vx {
 
 using os::ExecutableFolder;
 using os::ForceDirectories;
-using os::NativePath;
 using os::TRegistry;
 using rtl::FormatDateTime;
 using rtl::Now;
@@ -33,13 +31,10 @@ std::string DateStamp(std::string_view period, TDateTime date) {
     return FormatDateTime("yyyymmdd", date);
 }
 
-// Appends the line and a CR LF to the file, creating it when missing.
+// Appends the line and a CR LF to the file, creating it when missing. The line
+// goes out in one write, so that lines of other processes never cut into it.
 bool AppendLine(const std::string& fileName, std::string_view line) {
-    std::FILE* file = std::fopen(NativePath(fileName).c_str(), "ab");
-    if (!file) return false;
-    bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
-                   std::fwrite("\r\n", 1, 2, file) == 2;
-    return std::fclose(file) == 0 && written;
+    return os::AppendToFile(fileName, std::string(line) + "\r\n");
 }
 
 bool WriteStampedLine(std::string_view baseFolder, std::string_view logName, std::string_view text,

@@ -10,6 +10,8 @@
 #include "platform/rtl/StrUtils.h"
 
 #include <cstdint>
+#include <ios>
+#include <system_error>
 
 namespace vx {
 
@@ -116,6 +118,14 @@ std::vector<std::string> SplitAtSemicolons(std::string_view text) {
     }
 }
 
+// Writes an error report on a configuration source that exists but cannot be
+// read; the reader goes on with what it has, as for a missing source.
+void ReportUnreadable(std::string_view fileName, std::error_code error) {
+    if (!error) return;
+    const std::ios_base::failure failure("Cannot read " + std::string(fileName), error);
+    WriteErrorReport(&failure, "TCoravelIni.Load", "The configuration cannot be read; its defaults are used.");
+}
+
 }  // namespace
 
 std::string ScramblePassword(std::string_view password) {
@@ -150,7 +160,9 @@ bool TCoravelIni::Load() {
     SetDefaults();
     if (!ReadRegistry()) return false;
     LocateFile();
-    bool read = ReadKeys(TIniFile(IniFileName));
+    const TIniFile ini(IniFileName);
+    ReportUnreadable(IniFileName, ini.ReadError());
+    bool read = ReadKeys(ini);
     ComputeConvertModes();
     return read;
 }
@@ -184,6 +196,7 @@ bool TCoravelIni::ReadRegistry() {
     TRegistry registry;
     registry.RootKey = os::HKEY_LOCAL_MACHINE;
     if (!registry.OpenKeyReadOnly(kCoravelRegistryKey)) {
+        ReportUnreadable(os::RegistryFileName(), registry.ReadError());
         ErrorCode = "E;000015";
         return false;
     }

@@ -7,7 +7,9 @@
 // only holds the values; it writes nothing. Settings are never cached: make a
 // reader for each use, take the values and free it, so that every use sees the
 // current files. A reader raises nothing: failures show in its fields (an
-// empty InstallPath, a non-empty ErrorCode, an empty server list).
+// empty InstallPath, a non-empty ErrorCode, an empty server list). A registry
+// or configuration file that exists but cannot be read counts as missing, and
+// the reason goes to the Kestrune log as an error report (see ErrorReport.h).
 //
 // Paths keep the configuration's spelling: "\" and "/" both separate folders,
 // drive ("C:") and share ("\\srv") prefixes keep their meaning, a POSIX path

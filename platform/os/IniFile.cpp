@@ -1,11 +1,9 @@
 #include "platform/os/IniFile.h"
 
-#include "platform/os/Path.h"
+#include "platform/os/FileIO.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/StrUtils.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -14,15 +12,20 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string ReadFileBytes(const std::string& fileName) {
-    std::ifstream file(NativePath(fileName), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
+// Editors write UTF-8 with or without the mark; bytes in a double-byte code
+// page are hardly ever valid UTF-8, so valid UTF-8 is taken as such.
 std::string DecodeIniBytes(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark))
         return rtl::FromCodePage(bytes.substr(kByteOrderMark.size()), rtl::CP_UTF8);
+    if (rtl::IsValidUtf8(bytes)) return std::string(bytes);
     return rtl::FromCodePage(bytes, rtl::SystemCodePage());
+}
+
+// The text inside one pair of matching quotes around it, else the text itself.
+std::string WithoutSurroundingQuotes(std::string text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
 }
 
 std::optional<bool> ParseBool(std::string_view text) {
@@ -38,7 +41,9 @@ std::optional<bool> ParseBool(std::string_view text) {
 }  // namespace
 
 TIniFile::TIniFile(std::string_view fileName) : fileName_(fileName) {
-    Parse(DecodeIniBytes(ReadFileBytes(fileName_)));
+    TFileContent content = ReadFileContent(fileName_);
+    readError_ = content.error;
+    Parse(DecodeIniBytes(content.bytes));
 }
 
 TIniFile TIniFile::FromText(std::string_view utf8Text) {
@@ -63,7 +68,7 @@ void TIniFile::Parse(std::string_view text) {
         if (!section || equals == std::string::npos) continue;
         std::string key = rtl::Trim(line.substr(0, equals));
         if (key.empty()) continue;
-        entries_.push_back({*section, std::move(key), rtl::Trim(line.substr(equals + 1))});
+        entries_.push_back({*section, std::move(key), WithoutSurroundingQuotes(rtl::Trim(line.substr(equals + 1)))});
     }
 }
 

@@ -2,21 +2,26 @@
 // Read-only INI files. The file is read once, when the object is made: make
 // one for each use, so that every use sees the current file.
 //
-// Decoding: a file that starts with the UTF-8 byte order mark is UTF-8;
-// any other is in the system code page (rtl::SystemCodePage()). A byte that
-// cannot be decoded becomes '?'. A missing or unreadable file reads as empty.
+// Decoding: a file that starts with the UTF-8 byte order mark, or whose bytes
+// are valid UTF-8 as a whole, is UTF-8; any other is in the system code page
+// (rtl::SystemCodePage()). A byte that cannot be decoded becomes '?'. A
+// missing or unreadable file reads as empty; reading raises nothing, and
+// ReadError() tells why a file that exists could not be read.
 //
 // Rules: a line "[name]" starts a section (a line starting with "[" but
 // lacking its "]" names the section by the rest of the line); in a section, a
 // line "key=value" is split at its first "="; section names, keys and values
-// are trimmed of blanks. Lines starting with ";" are comments. Lines before the
-// first section, lines without "=" and lines with an empty key are ignored.
+// are trimmed of blanks, then one pair of matching quotes (" or ') around a
+// whole value is removed, keeping what is inside as it stands. Lines starting
+// with ";" are comments. Lines before the first section, lines without "="
+// and lines with an empty key are ignored.
 // Sections and keys match without regard to case; when a key appears twice
 // in a section (or a section twice in the file), the first one wins for
 // reading, and the listing functions list every line in file order.
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace os {
@@ -29,6 +34,8 @@ public:
     static TIniFile FromText(std::string_view utf8Text);
 
     const std::string& FileName() const { return fileName_; }
+    // Why the file could not be read; clear when it was read or is missing.
+    std::error_code ReadError() const { return readError_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // An integer as the runtime reads one (rtl::TryStrToInt: decimal, or "0x"
@@ -58,6 +65,7 @@ private:
     const Entry* Find(std::string_view section, std::string_view key) const;
 
     std::string fileName_;
+    std::error_code readError_;
     std::vector<std::string> sections_;
     std::vector<Entry> entries_;
 };

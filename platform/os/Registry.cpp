@@ -1,12 +1,11 @@
 #include "platform/os/Registry.h"
 
+#include "platform/os/FileIO.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace os {
@@ -90,13 +89,6 @@ void SetValue(std::vector<TRegistryValue>& values, TRegistryValue value) {
     values.push_back(std::move(value));
 }
 
-std::string ReadRegistryFile() {
-    std::string fileName = RegistryFileName();
-    if (fileName.empty()) return {};
-    std::ifstream file(fileName, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 bool IsSameOrBelow(std::string_view keyPath, std::string_view wanted) {
     if (keyPath.size() == wanted.size()) return rtl::SameText(keyPath, wanted);
     return keyPath.size() > wanted.size() && keyPath[wanted.size()] == '\\' &&
@@ -145,10 +137,17 @@ std::string TRegistry::FullPath(std::string_view key) const {
     return NormalizedKeyPath(std::string(RootKeyName(RootKey)) + "\\" + relative);
 }
 
+std::vector<TRegistryKey> TRegistry::ReadKeys() const {
+    std::string fileName = RegistryFileName();
+    TFileContent content = fileName.empty() ? TFileContent() : ReadFileContent(fileName);
+    readError_ = content.error;
+    return ParseRegistryText(content.bytes);
+}
+
 bool TRegistry::KeyExists(std::string_view key) const {
     std::string wanted = FullPath(key);
     if (wanted == RootKeyName(RootKey)) return true;
-    for (const TRegistryKey& found : ParseRegistryText(ReadRegistryFile()))
+    for (const TRegistryKey& found : ReadKeys())
         if (IsSameOrBelow(found.path, wanted)) return true;
     return false;
 }
@@ -157,7 +156,7 @@ bool TRegistry::OpenKeyReadOnly(std::string_view key) {
     std::string wanted = FullPath(key);
     bool exists = wanted == RootKeyName(RootKey);
     std::vector<TRegistryValue> values;
-    for (TRegistryKey& found : ParseRegistryText(ReadRegistryFile())) {
+    for (TRegistryKey& found : ReadKeys()) {
         if (!IsSameOrBelow(found.path, wanted)) continue;
         exists = true;
         if (found.path.size() != wanted.size()) continue;

@@ -20,10 +20,13 @@
 // belong to no known key.
 //
 // Settings are never cached: the file is read each time a key is opened or
-// looked for.
+// looked for. A file that exists but cannot be read (a folder, no permission,
+// an I/O error) is an empty registry, as a missing one is; nothing is raised,
+// and ReadError() tells why.
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace os {
@@ -72,13 +75,19 @@ public:
     // Value names in file order; the default value's name is "".
     std::vector<std::string> GetValueNames() const;
 
+    // Why the registry file could not be read at the last open or look-up;
+    // clear when it was read or is missing.
+    std::error_code ReadError() const { return readError_; }
+
 private:
     std::string FullPath(std::string_view key) const;
     const TRegistryValue* FindValue(std::string_view name) const;
+    std::vector<TRegistryKey> ReadKeys() const;
 
     bool open_ = false;
     std::string currentPath_;
     std::vector<TRegistryValue> values_;
+    mutable std::error_code readError_;
 };
 
 }  // namespace os

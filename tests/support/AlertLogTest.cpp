@@ -8,11 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,39 @@ TEST_F(AlertLogTest, KestruneLineCarriesTheShortDateAndLongTime) {
     ASSERT_TRUE(WriteKestruneLog("report"));
     EXPECT_THAT(ReadFile(TodaysLog(Folder() + "client", "Kestrune")),
                 MatchesRegex(R"(\[[0-9]{4}/[0-9]{2}/[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?\] report)" "\r\n"));
+}
+
+TEST_F(AlertLogTest, LongLinesFromTwoProcessesStayWhole) {
+    WriteInstallationKey({{"ClientPath", Folder() + "client"}});
+    constexpr int kLinesPerProcess = 200;
+    constexpr std::size_t kLineLength = 20000;  // several stdio buffers long
+    std::vector<pid_t> writers;
+    for (char letter : {'a', 'b'}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool allWritten = true;
+            for (int i = 0; i < kLinesPerProcess; ++i)
+                allWritten = WriteAlertLog("shared", std::string(kLineLength, letter), "D") && allWritten;
+            ::_exit(allWritten ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<std::string> lines = CrLfLines(ReadFile(TodaysLog(Folder() + "client", "shared")));
+    EXPECT_EQ(lines.size(), 2u * kLinesPerProcess);
+    int torn = 0;
+    for (const std::string& line : lines) {
+        const std::size_t text = line.find("] ") + 2;
+        const bool whole = line.size() == text + kLineLength &&
+                           line.find_first_not_of(line[text], text) == std::string::npos;
+        torn += whole ? 0 : 1;
+    }
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(AlertLogTest, ALogThatCannotBeWrittenGivesFalse) {

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +131,33 @@ TEST_F(CoravelIniTest, ProfileTypeZeroMeansOneFileForAllUsers) {
     TCoravelIniC client;
     EXPECT_EQ(client.UserName, "Default");
     EXPECT_EQ(client.LangType, "ENG");
+}
+
+TEST_F(CoravelIniTest, UnreadableFilesGiveDefaultsAndTheReasonInTheLog) {
+    InstallBoth();
+    std::filesystem::create_directories(ClientFolder() + "CoravelC.ini");
+    std::filesystem::create_directories(ServerFolder() + "CoravelS.ini");
+    std::optional<TCoravelIniC> client;
+    ASSERT_NO_THROW(client.emplace());
+    EXPECT_EQ(client->ErrorCode, "");
+    EXPECT_EQ(client->LangType, "ENG");
+    EXPECT_EQ(ServersOf(*client), (ServerList{{"127.0.0.1", 211}}));
+    std::optional<TCoravelIniS> server;
+    ASSERT_NO_THROW(server.emplace());
+    EXPECT_EQ(server->DBSettings.At({0, 0}).AsString(), "Tessel");
+    const std::string log = ReadFile(ClientFolder() + "Log/Alert_Kestrune_" + TodayStamp() + ".log");
+    EXPECT_THAT(log, HasSubstr("Cannot read " + ClientFolder() + "CoravelC.ini: Is a directory"));
+    EXPECT_THAT(log, HasSubstr("Cannot read " + ServerFolder() + "CoravelS.ini: Is a directory"));
+}
+
+TEST_F(CoravelIniTest, UnreadableRegistryGivesE000015AndTheReasonInTheLog) {
+    std::filesystem::create_directories(Folder() + "registry.reg");
+    std::optional<TCoravelIniC> client;
+    ASSERT_NO_THROW(client.emplace());
+    EXPECT_EQ(client->ErrorCode, "E;000015");
+    EXPECT_EQ(client->InstallPath, "");
+    const std::string log = ReadFile(TempDir() + "Log/Alert_Kestrune_" + TodayStamp() + ".log");
+    EXPECT_THAT(log, HasSubstr("Cannot read " + Folder() + "registry.reg: Is a directory"));
 }
 
 // ---- Workstation values -----------------------------------------------------------------

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 namespace {
 
 using namespace os;
@@ -98,6 +101,27 @@ TEST(IniFile, SectionListsKeepEveryLineInFileOrder) {
     EXPECT_TRUE(ini.ReadSection("Missing").empty());
 }
 
+TEST(IniFile, OnePairOfSurroundingQuotesIsRemovedFromAValue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"host1;host2\"", "host1;host2"},
+        {"'host1;host2'", "host1;host2"},
+        {"  \" kept blanks \"  ", " kept blanks "},
+        {"\"\"", ""},
+        {"\"\"quoted\"\"", "\"quoted\""},      // one pair only
+        {"\"a\" and \"b\"", "a\" and \"b"},  // the outer pair
+        {"\"unbalanced", "\"unbalanced"},
+        {"\"mixed'", "\"mixed'"},
+        {"\"", "\""},
+        {"in\"side\"", "in\"side\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        TIniFile ini = TIniFile::FromText(std::string("[S]\nKey=") + text + "\n");
+        EXPECT_EQ(ini.ReadString("S", "Key", "(default)"), expected) << text;
+        EXPECT_EQ(ini.ReadSectionValues("S"), std::vector<std::string>{std::string("Key=") + expected}) << text;
+    }
+    EXPECT_EQ(TIniFile::FromText("[S]\nPort=\"212\"\n").ReadInteger("S", "Port", 211), 212);
+}
+
 class IniFileOnDisk : public ostest::TempFolderTest {
 protected:
     void TearDown() override {
@@ -137,6 +161,31 @@ TEST_F(IniFileOnDisk, MissingFileReadsAsEmpty) {
     EXPECT_EQ(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(ini.ReadInteger("Server Information", "ServerPort", 211), 211);
     EXPECT_FALSE(ini.SectionExists("Server Information"));
+    EXPECT_FALSE(ini.ReadError()) << "a missing file is no failure";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace os;
+
+TEST_F(IniFileOnDisk, UnreadableFileReadsAsEmptyWithoutRaising) {
+    std::filesystem::create_directories(Folder() + "CoravelC.ini");
+    std::optional<TIniFile> ini;
+    ASSERT_NO_THROW(ini.emplace(Folder() + "CoravelC.ini"));
+    EXPECT_EQ(ini->ReadString("Server Information", "ComputerName", "127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(ini->ReadError(), std::errc::is_a_directory);
+}
+
+TEST_F(IniFileOnDisk, Utf8FileWithoutByteOrderMarkIsReadAsUtf8) {
+    std::string path = WriteFile("CoravelC.ini", "[WorkDLLPath]\n1=工作目录\n[CodePage]\nName=銀行\n");
+    for (int codePage : {rtl::CP_GBK, rtl::CP_BIG5, rtl::CP_WESTERN}) {
+        rtl::SetSystemCodePage(codePage);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("WorkDLLPath", "1", ""), "工作目录") << codePage;
+        EXPECT_EQ(ini.ReadString("CodePage", "Name", ""), "銀行") << codePage;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -146,7 +147,22 @@ TEST_F(RegistryFile, MissingVariableOrFileIsAnEmptyRegistry) {
         EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\VXR\\Coravel"));
         EXPECT_FALSE(reg.KeyExists("Software"));
         EXPECT_EQ(reg.ReadString("ClientPath"), "");
+        EXPECT_FALSE(reg.ReadError()) << "a missing file is no failure";
     }
+}
+
+TEST_F(RegistryFile, UnreadableFileIsAnEmptyRegistryWithoutRaising) {
+    std::filesystem::create_directories(Folder() + "registry.d");
+    ostest::ScopedEnv variable("VX_REGISTRY", Folder() + "registry.d");
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    bool opened = true;
+    ASSERT_NO_THROW(opened = reg.OpenKeyReadOnly("Software\\VXR\\Coravel"));
+    EXPECT_FALSE(opened);
+    bool exists = true;
+    ASSERT_NO_THROW(exists = reg.KeyExists("Software"));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(reg.ReadError(), std::errc::is_a_directory);
 }
 
 TEST(RegistryText, ParsesKeysInFileOrderWithTheirHivesSpelledOut) {
