@@ -304,6 +304,14 @@ TEST_F(BaseBatchTest, ADirectRunRegistersExecutesWritesMessagesAndReportsTheEnd)
     EXPECT_TRUE(Alive(form)) << "a direct run leaves the form open";
 }
 
+TEST_F(BaseBatchTest, CancelAfterADirectRunLeavesTheHostTheIssuedRequest) {
+    auto* form = RemoteServerForm();
+    form->btnQueryClick(form->btnQuery);
+    form->btnCancel->Click();
+    EXPECT_EQ(form->RequestState, 1);
+    EXPECT_EQ(form->RequestNumber, Variant("00000007"));
+}
+
 TEST_F(BaseBatchTest, MessagesAreNumberedAfterTheHighestOfTheDayInEitherTable) {
     struct Case {
         const char* name;
