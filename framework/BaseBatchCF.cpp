@@ -174,7 +174,9 @@ void TfrmBaseBatch::RunDirectly() {
     if (!ExecuteRequest(answer, optionValues)) {
         MessageBox(GetText("TfrmBaseBatch", "sReason", true, "有问题! 原因: ") + "\r" + ForDisplayText(MessageTexts),
                    vcl::mtError, {vcl::mbOK});
-        ReportEnd(answer, true);
+        // A run that failed in ExecSvrDLL was ended by the server, which
+        // alone knows whether it ran; one that failed here is ended here.
+        if (LocalServer) ReportEnd(answer, true);
         return;
     }
     // Only a run that went through counts as issued for the host: a failed
@@ -225,9 +227,9 @@ bool TfrmBaseBatch::ExecuteRequest(const std::string& requestNumber, const rtl::
     }
 }
 
-// The end of the run goes to the server with the message log; a run that
-// failed in this process is ended as failed (the server ends one that failed
-// in ExecSvrDLL itself). A failure of the call changes nothing for the user.
+// The end of the run goes to the server with the message log, with the flag
+// "succeeded" = false for a run that failed in this process. A failure of the
+// call changes nothing for the user.
 void TfrmBaseBatch::ReportEnd(const std::string& requestNumber, bool runFailed) {
     std::vector<rtl::Variant> arguments{requestNumber, VxConverter->UIToDB(rtl::Variant(MessageTexts)), rtl::Now()};
     if (runFailed) arguments.push_back(false);  // not succeeded

@@ -392,9 +392,9 @@ TEST_F(BaseBatchTest, AFailedRegistrationIsReportedAndEndsWithStatusError) {
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
 }
 
-// A run that failed, on the server or in this process, is ended as failed on
-// the server with the reason; it changed nothing, so the host is told of no
-// request, unless an earlier run of this form went through.
+// A run that failed is ended as failed on the server with the reason (by the
+// server itself when ExecSvrDLL failed); it changed nothing, so the host is
+// told of no request, unless an earlier run of this form went through.
 TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonEndsTheRunAsFailedAndIssuesNothing) {
     AddDefinition(1, "6", Template("月结已完成", "正文"));
     const struct {
@@ -404,7 +404,7 @@ TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonEndsTheRunAsFailedAndIssuesN
         const char* reason;
     } cases[] = {
         {"on the server", true, false, "the deposits of A001 202405 USD are confirmed"},
-        {"in process, no server part in any folder", false, false, ""},
+        {"in process, no server folder configured", false, false, ""},
         {"after a run that went through", true, true, "the deposits of A001 202405 USD are confirmed"},
     };
     for (const auto& c : cases) {
@@ -429,12 +429,16 @@ TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonEndsTheRunAsFailedAndIssuesN
         EXPECT_THAT(Shown().back().Text, StartsWith("有问题! 原因: \r"));
         EXPECT_THAT(Shown().back().Text, HasSubstr(c.reason));
         EXPECT_EQ(Messages().Length(), 0);
-        ASSERT_EQ(server->StatusUpdates.size(), 1u);
-        const std::vector<Variant>& end = server->StatusUpdates[0];
-        ASSERT_EQ(end.size(), 4u);
-        EXPECT_EQ(end[0], Variant("00000007"));
-        EXPECT_THAT(end[1].AsString(), HasSubstr(c.reason));
-        EXPECT_EQ(end[3], Variant(false));
+        if (c.remote) {
+            EXPECT_THAT(server->StatusUpdates, IsEmpty()) << "the server ended the run that failed in ExecSvrDLL";
+        } else {
+            ASSERT_EQ(server->StatusUpdates.size(), 1u);
+            const std::vector<Variant>& end = server->StatusUpdates[0];
+            ASSERT_EQ(end.size(), 4u);
+            EXPECT_EQ(end[0], Variant("00000007"));
+            EXPECT_THAT(end[1].AsString(), HasSubstr(c.reason));
+            EXPECT_EQ(end[3], Variant(false));
+        }
         form->Close();
         vcl::Application->ProcessMessages();
     }
