@@ -170,14 +170,19 @@ void TfrmBaseBatch::RunDirectly() {
         ReportEnd("ERROR");
         return;
     }
-    RequestState = 1;
-    RequestNumber = answer;
     const rtl::Variant optionValues = vx::VariantToWide(request, kRequestCodePage)[2];
     if (!ExecuteRequest(answer, optionValues)) {
         MessageBox(GetText("TfrmBaseBatch", "sReason", true, "有问题! 原因: ") + "\r" + ForDisplayText(MessageTexts),
                    vcl::mtError, {vcl::mbOK});
+        // A run that failed in ExecSvrDLL was ended by the server, which
+        // alone knows whether it ran; one that failed here is ended here.
+        if (LocalServer) ReportEnd(answer, true);
         return;
     }
+    // Only a run that went through counts as issued for the host: a failed
+    // one left the data as it was and ended failed on the server.
+    RequestState = 1;
+    RequestNumber = answer;
     WriteTaskMessages();
     if (ShowEndMessage)
         MessageBox(GetText("TfrmBaseBatch", "sOver", true, "处理完毕! ") + ForDisplayText(MessageTexts),
@@ -201,17 +206,20 @@ std::string TfrmBaseBatch::ServerErrorDescription() {
     }
 }
 
-// The in-process run reports its failures to the message log and answers
-// false; the server's ExecSvrDLL raises with its reason, which joins the log.
+// The in-process run puts the server part's summary and its failures into
+// the message log and answers false on failure; the server's ExecSvrDLL
+// answers the summary, or raises with the reason, which joins the log the same way.
 bool TfrmBaseBatch::ExecuteRequest(const std::string& requestNumber, const rtl::Variant& optionValues) {
     const std::string subRequest = rtl::Copy(requestNumber, 1, 8) + "0001";
     try {
         if (LocalServer)
             return RunServerPartInProcess(requestNumber, ProgramId, "", CompanyId, UserId, ServerClassName,
                                           ProgramKind, DatabaseName, optionValues, 1, subRequest);
-        AppServer.AsObject()->Call("ExecSvrDLL", {requestNumber, ProgramId, 0, CompanyId, UserId, ServerClassName,
-                                                  ProgramKind, DatabaseName, optionValues, 1, subRequest,
-                                                  ProductCode});
+        const rtl::Variant summary = AppServer.AsObject()->Call(
+            "ExecSvrDLL", {requestNumber, ProgramId, 0, CompanyId, UserId, ServerClassName, ProgramKind, DatabaseName,
+                           optionValues, 1, subRequest, ProductCode});
+        // An empty text would clear the log.
+        if (!rtl::Trim(rtl::VarToStr(summary)).empty()) ReportFreeText(rtl::VarToStr(summary));
         return true;
     } catch (const std::exception& error) {
         ReportFreeText(error.what());
@@ -219,12 +227,14 @@ bool TfrmBaseBatch::ExecuteRequest(const std::string& requestNumber, const rtl::
     }
 }
 
-// The end of the run goes to the server with the message log; a failure
-// changes nothing for the user.
-void TfrmBaseBatch::ReportEnd(const std::string& requestNumber) {
+// The end of the run goes to the server with the message log, with the flag
+// "succeeded" = false for a run that failed in this process. A failure of the
+// call changes nothing for the user.
+void TfrmBaseBatch::ReportEnd(const std::string& requestNumber, bool runFailed) {
+    std::vector<rtl::Variant> arguments{requestNumber, VxConverter->UIToDB(rtl::Variant(MessageTexts)), rtl::Now()};
+    if (runFailed) arguments.push_back(false);  // not succeeded
     try {
-        AppServer.AsObject()->Call("UpdateStatus1",
-                                   {requestNumber, VxConverter->UIToDB(rtl::Variant(MessageTexts)), rtl::Now()});
+        AppServer.AsObject()->Call("UpdateStatus1", arguments);
     } catch (const std::exception&) {
     }
 }

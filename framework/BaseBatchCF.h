@@ -74,7 +74,9 @@ private:
     std::string ServerErrorDescription();
     // The server part run in process or on the server; false when it failed.
     bool ExecuteRequest(const std::string& requestNumber, const rtl::Variant& optionValues);
-    void ReportEnd(const std::string& requestNumber);
+    // "UpdateStatus1" with the message log; a registered run that failed adds
+    // the flag "succeeded" = false, so the server ends it as failed.
+    void ReportEnd(const std::string& requestNumber, bool runFailed = false);
     std::string ForDisplayText(const std::string& text) const;
 
     void ConnectTaskDatabase();

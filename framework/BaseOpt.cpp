@@ -441,9 +441,12 @@ void TfrmBaseOpt::FormDestroy(vcl::TObject* sender) {
     DynamicFields.reset();
 }
 
+// Cancel tells the host that nothing was issued; a request issued earlier in
+// the form's life (a direct run, a submit that left the form open) stays what
+// the host learns, as its data may have changed.
 void TfrmBaseOpt::btnCancelClick(vcl::TObject* sender) {
     TfrmBaseGene::btnCancelClick(sender);
-    RequestState = 2;
+    if (RequestState != 1) RequestState = 2;
 }
 
 // ---- Session ------------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ public:
     std::vector<std::vector<Variant>> Executions;     // ExecSvrDLL
     std::vector<std::vector<Variant>> StatusUpdates;  // UpdateStatus1
     std::string Request1Answer = "00000007";
+    std::string ExecutionSummary;  // what ExecSvrDLL answers
     bool FailExecution = false;
 
     TBatchServer() {
@@ -60,10 +61,12 @@ public:
             for (std::size_t i = 0; i < args.Count(); ++i) call.push_back(args[i]);
             Executions.push_back(call);
             if (FailExecution) throw rtl::EOleError("the deposits of A001 202405 USD are confirmed");
-            return Variant();
+            return Variant(ExecutionSummary);
         });
-        DefineMethod("UpdateStatus1", 3, [this](Args& args) {
-            StatusUpdates.push_back({args[0], args[1], args[2]});
+        DefineMethod("UpdateStatus1", rtl::ArgCount(3, 4), [this](Args& args) {
+            std::vector<Variant> call;
+            for (std::size_t i = 0; i < args.Count(); ++i) call.push_back(args[i]);
+            StatusUpdates.push_back(call);
             return Variant();
         });
     }
@@ -249,6 +252,7 @@ TEST_F(BaseBatchTest, AProgramMarkedNoDirectRunNeverOffersIt) {
 
 TEST_F(BaseBatchTest, ADirectRunRegistersExecutesWritesMessagesAndReportsTheEnd) {
     AddDefinition(1, "6", Template("月结已完成", "请核对[**********]结果。[**********]"));
+    server->ExecutionSummary = "TRQB58 month batch of A003 202405 RMB: 1 deposit, interest 1750.00";
     auto* form = RemoteServerForm();
     form->btnQuery->SetEnabled(true);
     form->btnQuery->Click();
@@ -296,12 +300,23 @@ TEST_F(BaseBatchTest, ADirectRunRegistersExecutesWritesMessagesAndReportsTheEnd)
 
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtInformation);
-    EXPECT_THAT(Shown()[0].Text, StartsWith("处理完毕! "));
+    // The server part's summary reaches the user and the server's end of the run.
+    EXPECT_EQ(Shown()[0].Text, "处理完毕! " + server->ExecutionSummary + "; ");
     ASSERT_EQ(server->StatusUpdates.size(), 1u);
+    ASSERT_EQ(server->StatusUpdates[0].size(), 3u);
     EXPECT_EQ(server->StatusUpdates[0][0], Variant("00000007"));
+    EXPECT_THAT(server->StatusUpdates[0][1].AsString(), HasSubstr(server->ExecutionSummary));
     EXPECT_TRUE(form->btnQuery->Enabled()) << "the button comes back after the run";
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(Alive(form)) << "a direct run leaves the form open";
+}
+
+TEST_F(BaseBatchTest, CancelAfterADirectRunLeavesTheHostTheIssuedRequest) {
+    auto* form = RemoteServerForm();
+    form->btnQueryClick(form->btnQuery);
+    form->btnCancel->Click();
+    EXPECT_EQ(form->RequestState, 1);
+    EXPECT_EQ(form->RequestNumber, Variant("00000007"));
 }
 
 TEST_F(BaseBatchTest, MessagesAreNumberedAfterTheHighestOfTheDayInEitherTable) {
@@ -377,29 +392,56 @@ TEST_F(BaseBatchTest, AFailedRegistrationIsReportedAndEndsWithStatusError) {
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
 }
 
-TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonAndWritesNoMessagesNorStatus) {
+// A run that failed is ended as failed on the server with the reason (by the
+// server itself when ExecSvrDLL failed); it changed nothing, so the host is
+// told of no request, unless an earlier run of this form went through.
+TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonEndsTheRunAsFailedAndIssuesNothing) {
     AddDefinition(1, "6", Template("月结已完成", "正文"));
-    server->FailExecution = true;
-    auto* form = RemoteServerForm();
-    form->btnQueryClick(form->btnQuery);
-    EXPECT_EQ(form->RequestState, 1);
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
-    EXPECT_THAT(Shown()[0].Text, StartsWith("有问题! 原因: \r"));
-    EXPECT_THAT(Shown()[0].Text, HasSubstr("the deposits of A001 202405 USD are confirmed"));
-    EXPECT_EQ(Messages().Length(), 0);
-    EXPECT_THAT(server->StatusUpdates, IsEmpty());
-}
+    const struct {
+        const char* label;
+        bool remote;
+        bool earlierRun;
+        const char* reason;
+    } cases[] = {
+        {"on the server", true, false, "the deposits of A001 202405 USD are confirmed"},
+        {"in process, no server folder configured", false, false, ""},
+        {"after a run that went through", true, true, "the deposits of A001 202405 USD are confirmed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server->FailExecution = false;
+        auto* form = c.remote ? RemoteServerForm() : InitializedForm();
+        if (c.earlierRun) {
+            server->Request1Answer = "00000006";
+            form->btnQueryClick(form->btnQuery);
+            company->ExecSQL("DELETE FROM ADMTC");
+        }
+        server->Request1Answer = "00000007";
+        server->FailExecution = true;
+        server->StatusUpdates.clear();
+        const std::size_t shownBefore = Shown().size();
+        form->btnQueryClick(form->btnQuery);
 
-TEST_F(BaseBatchTest, AServerPartThatCannotBeRunInProcessFailsTheRun) {
-    AddDefinition(1, "6", Template("月结已完成", "正文"));
-    auto* form = InitializedForm();  // the local server, without a server part in any folder
-    form->btnQueryClick(form->btnQuery);
-    EXPECT_THAT(server->Executions, IsEmpty());
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
-    EXPECT_EQ(Messages().Length(), 0);
-    EXPECT_THAT(server->StatusUpdates, IsEmpty());
+        EXPECT_EQ(form->RequestState, c.earlierRun ? 1 : 0);
+        EXPECT_EQ(form->RequestNumber, c.earlierRun ? Variant("00000006") : Variant());
+        ASSERT_EQ(Shown().size(), shownBefore + 1);
+        EXPECT_EQ(Shown().back().DialogType, vcl::mtError);
+        EXPECT_THAT(Shown().back().Text, StartsWith("有问题! 原因: \r"));
+        EXPECT_THAT(Shown().back().Text, HasSubstr(c.reason));
+        EXPECT_EQ(Messages().Length(), 0);
+        if (c.remote) {
+            EXPECT_THAT(server->StatusUpdates, IsEmpty()) << "the server ended the run that failed in ExecSvrDLL";
+        } else {
+            ASSERT_EQ(server->StatusUpdates.size(), 1u);
+            const std::vector<Variant>& end = server->StatusUpdates[0];
+            ASSERT_EQ(end.size(), 4u);
+            EXPECT_EQ(end[0], Variant("00000007"));
+            EXPECT_THAT(end[1].AsString(), HasSubstr(c.reason));
+            EXPECT_EQ(end[3], Variant(false));
+        }
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
 }
 
 TEST_F(BaseBatchTest, HostCommandFiveRunsDirectlyEvenWithTheButtonDisabledAndCloses) {

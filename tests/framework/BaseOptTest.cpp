@@ -588,10 +588,24 @@ TEST_F(OptionFormTest, ARefusedOrFailedRequestIsReportedAndTheFormStays) {
     }
 }
 
-TEST_F(OptionFormTest, CancelMarksTheRequestStateCancelled) {
-    auto* form = InitializedForm();
-    form->btnCancel->Click();
-    EXPECT_EQ(form->RequestState, 2);
+// Cancel tells the host "cancelled" only when the form issued nothing; a
+// request issued earlier in the form's life stays what the host learns.
+TEST_F(OptionFormTest, CancelMarksTheRequestStateCancelledUnlessARequestWasIssued) {
+    const struct {
+        const char* label;
+        bool submitFirst;
+        int state;
+        Variant number;
+    } cases[] = {{"nothing issued", false, 2, Variant()}, {"submitted and stayed", true, 1, Variant("202405150001")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* form = InitializedForm();
+        if (c.submitFirst) form->miOKNoExit->Click();
+        form->btnCancel->Click();
+        EXPECT_EQ(form->RequestState, c.state);
+        EXPECT_EQ(form->RequestNumber, c.number);
+        vcl::Application->ProcessMessages();
+    }
 }
 
 // ---- Lookups ------------------------------------------------------------------------------------------

@@ -96,4 +96,24 @@ TEST_F(ShellOverTcpTest, TheProgramFormSubmitsToTheJobQueueThroughTheDaemon) {
               rtl::Variant::ArrayOf({rtl::Variant::ArrayOf({"00000001", "TRQB58", "DS"})}));
 }
 
+// A direct run on the server: the host's command 5 runs the month through
+// ExecSvrDLL in the daemon; the user sees the server part's summary, and the
+// server keeps it when the client ends the run.
+TEST_F(ShellOverTcpTest, ADirectRunOnTheServerShowsAndKeepsTheServerPartsSummary) {
+    const std::string summary = "TRQB58 month batch of A003 202405 RMB: 1 deposit, interest 1750.00";
+    const std::vector<std::string> lines =
+        RunSession("session DS VXDEMO DEMO 0 x\nshow\nparams 5 ed01 A003 ed03 \"\" ed04 RMB\nwait\nfree\n");
+    EXPECT_THAT(lines, Contains(::testing::AllOf(::testing::StartsWith("dialog Information|"),
+                                                 HasSubstr("处理完毕! " + summary))))
+        << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "result 1|00000001") << ::testing::PrintToString(lines);
+    EXPECT_THAT(daemon_->Log(), HasSubstr("ExecSvrDLL"));
+
+    const rtl::Variant request = ServerRows("SELECT RQ008, RQ011 FROM VXREQUEST WHERE RQ001 = '00000001'");
+    ASSERT_EQ(request.Length(), 1);
+    EXPECT_EQ(request[0][0], rtl::Variant("D"));
+    EXPECT_THAT(request[0][1].AsString(), HasSubstr(summary));
+}
+
 }  // namespace

@@ -559,10 +559,15 @@ TEST_F(Trqb58Test, AServerPartRefusalShowsItsReasonAndWritesNoMessage) {
     // The currency went out of use after it was checked: the server part refuses the month.
     CompanySql("UPDATE NOTMB SET MB004 = 'N' WHERE MB001 = 'A003'");
     form->btnQuery->Click();
-    EXPECT_EQ(form->RequestState, 1);
+    EXPECT_EQ(form->RequestState, 0) << "a refused run issued nothing the host must know";
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
     EXPECT_THAT(Shown()[0].Text, StartsWith("有问题! 原因: \r"));
+    // The registered request ends as failed with the server part's reason.
+    const Variant request = ServerRows("SELECT RQ008, RQ011 FROM VXREQUEST");
+    ASSERT_EQ(request.Length(), 1);
+    EXPECT_EQ(request[0][0], Variant("E"));
+    EXPECT_THAT(request[0][1].AsString(), HasSubstr("keeps no currency RMB"));
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
     EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
               Variant::ArrayOf({Variant::ArrayOf({""})}));

@@ -51,8 +51,12 @@ TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCo
     };
     DefineServerMethod("Request", 1, orError([](Args& a) { return QueueRequest(a[0]); }));
     DefineServerMethod("Request1", 2, orError([](Args& a) { return RegisterDirectRun(a[0], a[1]); }));
-    DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [](Args& a) { ExecuteServerPart(a); return rtl::Variant(); });
-    DefineServerMethod("UpdateStatus1", 3, [](Args& a) { UpdateDirectRunStatus(a[0], a[1], a[2]); return rtl::Variant(); });
+    DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [](Args& a) { return ExecuteServerPart(a); });
+    DefineServerMethod("UpdateStatus1", rtl::ArgCount(3, 4), [](Args& a) {
+        const bool succeeded = a.Count() < 4 || a[3].IsEmptyOrNull() || a[3].AsBoolean();
+        UpdateDirectRunStatus(a[0], a[1], a[2], succeeded);
+        return rtl::Variant();
+    });
     for (TServerMethod& scheme : SchemeMethods()) DefineServerMethod(scheme.name, scheme.count, std::move(scheme.method));
 }
 

@@ -88,7 +88,7 @@ rtl::Variant RegisterDirectRun(const rtl::Variant& array, const rtl::Variant& ma
     return rtl::Variant(Register(array, jobs::TOrigin::Client, rtl::Trim(rtl::VarToStr(machine))));
 }
 
-void ExecuteServerPart(const rtl::DispatchArgs& args) {
+rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args) {
     const std::string number = rtl::Trim(rtl::VarToStr(args[0]));
     TRequestStore store = OpenStore();
     const jobs::TStoredRequest stored = DirectRun(store, number);
@@ -104,9 +104,11 @@ void ExecuteServerPart(const rtl::DispatchArgs& args) {
                                                   rtl::UpperCase(rtl::VarToStr(args[6])), args[8], subRequest, productCode}));
     RecordServerPartRun(store, number, subRequest, outcome);
     if (!outcome.succeeded) Fail(outcome.error);
+    return rtl::Variant(outcome.message);
 }
 
-void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& messageLog, const rtl::Variant& time) {
+void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& messageLog, const rtl::Variant& time,
+                           bool succeeded) {
     const std::string number = rtl::Trim(rtl::VarToStr(numberValue));
     if (rtl::SameText(number, kRequestError)) return;  // the registration failed: nothing to end
     TRequestStore store = OpenStore();
@@ -120,8 +122,12 @@ void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& 
             // an unreadable end time: the server's clock says when it ended
         }
     }
-    store.Log(number, "", false, "Ended by the client" + (log.empty() ? std::string() : ":\n" + log), end);
-    if (stored.state == jobs::TState::Running) store.Finish(number, jobs::TState::Done, log, end, 1);
+    const std::string how = succeeded ? "Ended by the client" : "Failed in the client";
+    store.Log(number, "", !succeeded, how + (log.empty() ? std::string() : ":\n" + log), end);
+    if (stored.state != jobs::TState::Running) return;
+    // A client without a log of its own leaves the server part's summary.
+    const std::string message = rtl::Trim(log).empty() ? stored.message : log;
+    store.Finish(number, succeeded ? jobs::TState::Done : jobs::TState::Failed, message, end, 1);
 }
 
 }  // namespace appserver

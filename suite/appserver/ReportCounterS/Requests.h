@@ -8,9 +8,13 @@
 //   ExecSvrDLL(number, program, 0, company, user, server class, kind,
 //              database, values, 1, sub-request, product code)
 //                                   runs the program's server part for a direct
-//                                   run; a failure raises with its text
-//   UpdateStatus1(number, log, time)
-//                                   ends a direct run with the client's message log
+//                                   run and answers its summary; a failure
+//                                   raises with its text
+//   UpdateStatus1(number, log, time[, succeeded])
+//                                   ends a direct run with the client's message
+//                                   log, as failed when `succeeded` is false (a
+//                                   run in the client's process that failed);
+//                                   an empty log keeps the stored summary
 //
 // A request is stored in the server database before its number is answered.
 // Only a user with the run right of the program (GetPower's first flag) may
@@ -28,7 +32,8 @@ inline constexpr std::string_view kRequestError = "ERROR";
 
 rtl::Variant QueueRequest(const rtl::Variant& array);
 rtl::Variant RegisterDirectRun(const rtl::Variant& array, const rtl::Variant& machine);
-void ExecuteServerPart(const rtl::DispatchArgs& args);
-void UpdateDirectRunStatus(const rtl::Variant& number, const rtl::Variant& messageLog, const rtl::Variant& time);
+rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args);
+void UpdateDirectRunStatus(const rtl::Variant& number, const rtl::Variant& messageLog, const rtl::Variant& time,
+                           bool succeeded);
 
 }  // namespace appserver

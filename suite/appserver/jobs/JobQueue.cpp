@@ -29,6 +29,20 @@ void NotifyReceivers(TRequestStore& store, const std::string& number, const TReq
     }
 }
 
+// A direct run whose client can no longer end it; a server part that had
+// ended keeps its summary beside the reason.
+void EndInterruptedDirectRun(TRequestStore& store, const std::string& number, rtl::TDateTime now) {
+    std::string message = kInterrupted;
+    try {
+        const std::string summary = store.Find(number)->message;
+        if (!summary.empty()) message = summary + "\n" + message;
+    } catch (const std::exception& e) {
+        message += std::string("\n") + e.what();
+    }
+    store.Log(number, "", true, kInterrupted, now);
+    store.Finish(number, TState::Failed, message, now, 1);
+}
+
 TServerPartRun Guarded(const TServerPartRunner& runner, std::string_view programId, const rtl::Variant& arguments) {
     try {
         return runner(programId, arguments);
@@ -59,8 +73,8 @@ int TJobQueue::Step(rtl::TDateTime now) {
 
 int TJobQueue::RecoverInterrupted(rtl::TDateTime now) {
     TRequestStore store(ConnectionString());
-    const std::vector<std::string> numbers = store.InterruptedRequests();
-    for (const std::string& number : numbers) {
+    const std::vector<std::string> queued = store.InterruptedRequests(TOrigin::Queue);
+    for (const std::string& number : queued) {
         const std::optional<TStoredRequest> stored = store.Find(number);
         try {
             EndRun(store, *stored, ParseRequest(stored->array), {false, kInterrupted, ""}, now);
@@ -68,7 +82,9 @@ int TJobQueue::RecoverInterrupted(rtl::TDateTime now) {
             store.Finish(number, TState::Failed, std::string(kInterrupted) + "\n" + e.what(), now, stored->runsDone);
         }
     }
-    return static_cast<int>(numbers.size());
+    const std::vector<std::string> direct = store.InterruptedRequests(TOrigin::Client);
+    for (const std::string& number : direct) EndInterruptedDirectRun(store, number, now);
+    return static_cast<int>(queued.size() + direct.size());
 }
 
 void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateTime now) {

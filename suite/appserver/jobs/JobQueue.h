@@ -32,8 +32,10 @@ public:
     // answers how many ran.
     int Step(rtl::TDateTime now);
 
-    // Ends the runs a stopped queue left behind as failed (a periodic request
-    // goes on with its next run); called once before the first step.
+    // Ends the runs a stopped server left behind as failed: the queue's (a
+    // periodic request goes on with its next run) and the clients' direct
+    // runs, whose end the server can no longer be told. Called once before
+    // the first step; answers how many runs it ended.
     int RecoverInterrupted(rtl::TDateTime now);
 
 private:

@@ -146,8 +146,10 @@ std::vector<std::string> TRequestStore::DueRequests(rtl::TDateTime now) {
                                    {{"NOW", TimeStamp(now)}}));
 }
 
-std::vector<std::string> TRequestStore::InterruptedRequests() {
-    return Numbers(ado::SelectRows(connection_, "SELECT RQ001 FROM VXREQUEST WHERE RQ008 = 'R' AND RQ014 = 'Q' ORDER BY RQ001"));
+std::vector<std::string> TRequestStore::InterruptedRequests(TOrigin origin) {
+    return Numbers(ado::SelectRows(connection_,
+                                   "SELECT RQ001 FROM VXREQUEST WHERE RQ008 = 'R' AND RQ014 = :ORIGIN ORDER BY RQ001",
+                                   {{"ORIGIN", std::string(1, static_cast<char>(origin))}}));
 }
 
 bool TRequestStore::ChangeState(std::string_view number, TState from, TState to) {

@@ -57,8 +57,9 @@ public:
     // Numbers of the queue's waiting requests planned at or before `now`, the
     // earliest first.
     std::vector<std::string> DueRequests(rtl::TDateTime now);
-    // Numbers of the queue's requests left running (by a queue that stopped).
-    std::vector<std::string> InterruptedRequests();
+    // Numbers of the requests of one origin left running, the queue's by a
+    // queue that stopped, the clients' direct runs by a server that stopped.
+    std::vector<std::string> InterruptedRequests(TOrigin origin);
 
     // Moves a request from one state to another; false when it was not in
     // `from` (someone else took it).

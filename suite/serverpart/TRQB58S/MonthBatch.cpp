@@ -3,8 +3,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
+#include <string_view>
 
 namespace trqb58s {
 namespace {
@@ -15,10 +17,26 @@ constexpr int kAccount = 1, kYearMonth = 2, kCurrency = 3, kLog = 4, kJobDate = 
 
 std::string Option(const rtl::Variant& values, int index) { return rtl::Trim(rtl::VarToStr(values[index])); }
 
-std::string Money(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+// Past this many decimals the product of two stored numbers is below half a cent.
+constexpr int kLargestScale = 36;
+
+__int128 PowerOfTen(int exponent) {
+    __int128 power = 1;
+    for (int i = 0; i < exponent; ++i) power *= 10;
+    return power;
+}
+
+// numerator / (factor x 10^scale), rounded half away from zero, as cents.
+long long RoundedCents(__int128 numerator, int factor, int scale) {
+    if (scale > kLargestScale) return 0;
+    const __int128 divisor = factor * PowerOfTen(scale);
+    __int128 quotient = numerator / divisor;
+    const __int128 remainder = numerator % divisor;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= divisor) quotient += numerator < 0 ? -1 : 1;
+    if (quotient > std::numeric_limits<long long>::max() || quotient < -std::numeric_limits<long long>::max()) {
+        Fail("an amount or an interest exceeds the range of money");
+    }
+    return static_cast<long long>(quotient);
 }
 
 std::string MonthKey(const TMonthBatchOptions& o) { return o.account + " " + o.yearMonth + " " + o.currency; }
@@ -57,19 +75,19 @@ void UpdateDeposits(ado::TVxADOConnection& company, const TMonthBatchOptions& o,
     update.SetSQL("UPDATE NOTTS SET TS008 = :INTEREST, TS011 = :JOBDATE, TS012 = 'N' "
                   "WHERE TS001 = :ACCOUNT AND TS002 = :YM AND TS003 = :CURRENCY AND TS004 = :LINE");
     for (const rtl::Variant& row : rows.Elements()) {
-        const double amount = row[1].AsDouble();
-        const double rate = row[2].AsDouble();
-        const double interest = MonthInterest(amount, rate);
+        const TDecimal amount = DecimalOf(row[1].AsDouble());
+        const long long interest = MonthInterestCents(amount, DecimalOf(row[2].AsDouble()));
         for (const auto& [name, value] : MonthParameters(o)) update.Parameters().ParamByName(name).Value = value;
-        update.Parameters().ParamByName("INTEREST").Value = interest;
+        update.Parameters().ParamByName("INTEREST").Value = static_cast<double>(interest) / 100;
         update.Parameters().ParamByName("JOBDATE").Value = o.jobDate;
         update.Parameters().ParamByName("LINE").Value = row[0];
         update.ExecSQL();
         ++result.deposits;
-        result.interest += interest;
+        result.interestCents += interest;
         if (o.log) {
-            result.lines.push_back("line " + row[0].AsString() + ": amount " + Money(amount) + ", rate " + row[2].AsString() +
-                                   "%, interest " + Money(interest));
+            result.lines.push_back("line " + row[0].AsString() + ": amount " +
+                                   MoneyText(RoundedCents(static_cast<__int128>(amount.units) * 100, 1, amount.scale)) +
+                                   ", rate " + row[2].AsString() + "%, interest " + MoneyText(interest));
         }
     }
 }
@@ -94,14 +112,43 @@ TMonthBatchOptions ReadOptions(const rtl::Variant& values, const std::string& to
     return o;
 }
 
-double MonthInterest(double amount, double yearlyRatePercent) {
-    return std::round(amount * yearlyRatePercent / 1200 * 100) / 100;
+TDecimal DecimalOf(double value) {
+    if (!std::isfinite(value)) Fail("a stored amount or rate is not a number");
+    if (value == 0) return {};
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(text, static_cast<std::size_t>(end - text));  // "-1.005e+03"
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (const char c : scientific.substr(0, e)) {
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    TDecimal decimal{std::stoll(digits), static_cast<int>(digits.size()) - 1 - std::stoi(std::string(scientific.substr(e + 1)))};
+    for (; decimal.scale < 0; ++decimal.scale) {
+        if (decimal.units > std::numeric_limits<long long>::max() / 10) Fail("a stored amount or rate is too large");
+        decimal.units *= 10;
+    }
+    if (value < 0) decimal.units = -decimal.units;
+    return decimal;
+}
+
+long long MonthInterestCents(TDecimal amount, TDecimal yearlyRatePercent) {
+    // amount x rate / 1200 x 100 cents = amount x rate / 12
+    return RoundedCents(static_cast<__int128>(amount.units) * yearlyRatePercent.units, 12,
+                        amount.scale + yearlyRatePercent.scale);
+}
+
+std::string MoneyText(long long cents) {
+    const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    const unsigned long long fraction = magnitude % 100;
+    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + (fraction < 10 ? ".0" : ".") +
+           std::to_string(fraction);
 }
 
 std::string TMonthBatchResult::Summary(const TMonthBatchOptions& options) const {
     std::string text = "TRQB58 month batch of " + MonthKey(options) + ": ";
     text += deposits == 0 ? "no deposits to process"
-                          : std::to_string(deposits) + (deposits == 1 ? " deposit" : " deposits") + ", interest " + Money(interest);
+                          : std::to_string(deposits) + (deposits == 1 ? " deposit" : " deposits") + ", interest " + MoneyText(interestCents);
     for (const std::string& line : lines) text += "\n" + line;
     return text;
 }

@@ -42,14 +42,29 @@ TMonthBatchOptions ReadOptions(const rtl::Variant& values, const std::string& to
 
 struct TMonthBatchResult {
     int deposits = 0;
-    double interest = 0;             // of all deposits together
+    long long interestCents = 0;     // of all deposits together
     std::vector<std::string> lines;  // one per deposit, when the log switch is on
     std::string Summary(const TMonthBatchOptions& options) const;
 };
 
 TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options);
 
-// Amount x yearly rate in percent / 1200, rounded to cents.
-double MonthInterest(double amount, double yearlyRatePercent);
+// An exact decimal number: units x 10^-scale. Money is computed on these,
+// never on binary doubles, so that 1.005 rounds to 1.01 as written.
+struct TDecimal {
+    long long units = 0;
+    int scale = 0;
+};
+
+// The shortest decimal that reads back as the stored double (the number as
+// it was entered); an EBatchError when it has more than 18 digits before the
+// point.
+TDecimal DecimalOf(double value);
+
+// Amount x yearly rate in percent / 1200, in cents, rounded half away from zero.
+long long MonthInterestCents(TDecimal amount, TDecimal yearlyRatePercent);
+
+// Cents as money text with two decimals ("-0.05", "1750.00").
+std::string MoneyText(long long cents);
 
 }  // namespace trqb58s

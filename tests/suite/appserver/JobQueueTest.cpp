@@ -151,12 +151,28 @@ TEST_F(JobQueueTest, ReceiversGetAnEndNotice) {
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC")[0][0].AsInteger(), before.AsInteger() + 1);
 }
 
-TEST_F(JobQueueTest, RunsLeftByAStoppedQueueEndAsFailed) {
-    const std::string number = Request({});
-    ASSERT_TRUE(Store().ChangeState(number, jobs::TState::Waiting, jobs::TState::Running));
-    EXPECT_EQ(Queue().RecoverInterrupted(rtl::Now()), 1);
-    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
-    EXPECT_NE(Stored(number).message.find("stopped during the run"), std::string::npos);
+// Runs a stopped server left behind end as failed: the queue's, and the
+// clients' direct runs, whose clients can no longer end them; one whose
+// server part had ended keeps its summary. Ended requests stay as they are.
+TEST_F(JobQueueTest, RunsLeftByAStoppedServerEndAsFailed) {
+    InstallServerPart();
+    const std::string queued = Request({});
+    ASSERT_TRUE(Store().ChangeState(queued, jobs::TState::Waiting, jobs::TState::Running));
+    const std::string direct = Request1({});
+    const std::string executed = Request1({});
+    server_->Call("ExecSvrDLL", {executed, "TRQB58", 0, "VXDEMO", "DS", "ReportCounterS.dmReportCounter", "B", "DEMO",
+                                 apptest::OptionValues({}), 1, executed + "0001", "VX"});
+    const std::string ended = Request1({});
+    server_->Call("UpdateStatus1", {ended, "done", rtl::Now()});
+
+    EXPECT_EQ(Queue().RecoverInterrupted(rtl::Now()), 3);
+    for (const std::string& number : {queued, direct, executed}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
+        EXPECT_NE(Stored(number).message.find("stopped during the run"), std::string::npos);
+    }
+    EXPECT_NE(Stored(executed).message.find("1 deposit, interest 1750.00"), std::string::npos);
+    EXPECT_EQ(Stored(ended).state, jobs::TState::Done);
     EXPECT_TRUE(calls_.empty());
 }
 

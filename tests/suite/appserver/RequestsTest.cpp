@@ -17,6 +17,10 @@ protected:
     void UpdateStatus1(const std::string& number, const std::string& log) {
         server_->Call("UpdateStatus1", {number, log, Variant(rtl::EncodeDateTime(2024, 6, 1, 9, 30, 0, 0))});
     }
+    // The end of a run that failed in the client's own process.
+    void UpdateStatus1Failed(const std::string& number, const std::string& log) {
+        server_->Call("UpdateStatus1", {number, log, Variant(rtl::EncodeDateTime(2024, 6, 1, 9, 30, 0, 0)), false});
+    }
     std::string ThrownBy(const std::function<void()>& call) {
         try {
             call();
@@ -132,7 +136,7 @@ TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
 TEST_F(RequestsTest, DirectRunExecutesTheServerPartAndTheClientEndsIt) {
     InstallServerPart();
     const std::string number = Request1({});
-    ExecSvrDLL(number, {});
+    EXPECT_EQ(ExecSvrDLL(number, {}), Variant("TRQB58 month batch of A003 202405 RMB: 1 deposit, interest 1750.00"));
     EXPECT_EQ(CompanyRows("SELECT TS008, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'")[0],
               Variant::ArrayOf({1750.0, "N"}));
     EXPECT_EQ(Stored(number).state, jobs::TState::Running);
@@ -143,6 +147,34 @@ TEST_F(RequestsTest, DirectRunExecutesTheServerPartAndTheClientEndsIt) {
     EXPECT_EQ(ended.state, jobs::TState::Done);
     EXPECT_EQ(ended.message, "处理完毕! 1 deposit");
     EXPECT_EQ(ado::SelectRows(Store().Connection(), "SELECT RQ013 FROM VXREQUEST")[0][0], Variant("20240601093000000"));
+}
+
+// A client that logged nothing of its own (an older one, over TCP) ends the
+// run without wiping the server part's summary.
+TEST_F(RequestsTest, AnEmptyClientLogKeepsTheServerPartsSummary) {
+    InstallServerPart();
+    for (const char* log : {"", "  "}) {
+        SCOPED_TRACE(std::string("log \"") + log + "\"");
+        const std::string number = Request1({});
+        ExecSvrDLL(number, {});
+        UpdateStatus1(number, log);
+        EXPECT_EQ(Stored(number).state, jobs::TState::Done);
+        EXPECT_EQ(Stored(number).message, "TRQB58 month batch of A003 202405 RMB: 1 deposit, interest 1750.00");
+    }
+}
+
+// A run in the client's own process that failed is ended as failed with the
+// client's reason; a second end changes nothing.
+TEST_F(RequestsTest, AClientRunThatFailedEndsTheRequestAsFailed) {
+    const std::string number = Request1({});
+    UpdateStatus1Failed(number, "Load Library TRQB58S.DLL Error!; ");
+    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
+    EXPECT_EQ(Stored(number).message, "Load Library TRQB58S.DLL Error!; ");
+    EXPECT_TRUE(Store().LogOf(number).back().error);
+    EXPECT_NE(Store().LogOf(number).back().text.find("Load Library TRQB58S.DLL Error!"), std::string::npos);
+
+    UpdateStatus1(number, "later");
+    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
 }
 
 TEST_F(RequestsTest, FailingServerPartRaisesItsReasonAndTheRequestFails) {

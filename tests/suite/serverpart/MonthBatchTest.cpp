@@ -4,6 +4,7 @@
 #include "suite/data/DemoInstallation.h"
 #include "tests/platform/os/OsTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -81,14 +82,40 @@ TEST_F(MonthBatchTest, UnconfirmedMonthRunsAgain) {
               "line 1: amount 500000.00, rate 1.35%, interest 562.50");
 }
 
-TEST_F(MonthBatchTest, InterestIsRoundedToCentsPerDeposit) {
+// The interest is computed on the decimal numbers as entered: a month's
+// interest of exactly half a cent rounds away from zero even where the
+// binary product falls just below it (1005 x 1.2 / 1200 = 1.005).
+TEST_F(MonthBatchTest, InterestIsRoundedToCentsPerDepositInExactDecimal) {
+    const struct {
+        const char* amount;
+        const char* rate;
+        double interest;
+    } deposits[] = {
+        {"20000", "0.35", 5.83},     // 5.8333...
+        {"6", "1", 0.01},            // 0.005
+        {"1005", "1.2", 1.01},       // 1.005
+        {"2010", "0.6", 1.01},       // 1.005
+        {"502.5", "2.4", 1.01},      // 1.005
+        {"1234.56", "3.65", 3.76},   // 3.75512
+        {"-1005", "1.2", -1.01},     // a reversal: half away from zero
+        {"0.01", "0.0001", 0.0},     // far below a cent
+    };
     ado::TVxADOConnection company(CompanyConnection());
-    company.ExecSQL("INSERT INTO NOTTS (TS001, TS002, TS003, TS004, TS005, TS006, TS007) VALUES "
-                    "('A003', '202406', 'RMB', 1, '20240603', 20000, 0.35), ('A003', '202406', 'RMB', 2, '20240610', 6, 1)");
-    controller_->Execute(Arguments(Values("A003", "202406", "RMB")));
-    EXPECT_EQ(Deposit("A003", "202406", "RMB", 1)[0], Variant(5.83));  // 5.8333...
-    EXPECT_EQ(Deposit("A003", "202406", "RMB", 2)[0], Variant(0.01));  // 0.005, half away from zero
-    EXPECT_EQ(controller_->Message(), "TRQB58 month batch of A003 202406 RMB: 2 deposits, interest 5.84");
+    int line = 0;
+    for (const auto& d : deposits) {
+        company.ExecSQL("INSERT INTO NOTTS (TS001, TS002, TS003, TS004, TS005, TS006, TS007) VALUES ('A003', '202406', "
+                        "'RMB', " + std::to_string(++line) + ", '20240603', " + d.amount + ", " + d.rate + ")");
+    }
+    controller_->Execute(Arguments(Values("A003", "202406", "RMB", "Y")));
+    line = 0;
+    for (const auto& d : deposits) {
+        SCOPED_TRACE(std::string(d.amount) + " at " + d.rate);
+        EXPECT_EQ(Deposit("A003", "202406", "RMB", ++line)[0].AsDouble(), d.interest);
+    }
+    EXPECT_THAT(controller_->Message(),
+                testing::StartsWith("TRQB58 month batch of A003 202406 RMB: 8 deposits, interest 11.62\n"));
+    EXPECT_THAT(controller_->Message(), testing::HasSubstr("line 3: amount 1005.00, rate 1.2%, interest 1.01"));
+    EXPECT_THAT(controller_->Message(), testing::HasSubstr("line 7: amount -1005.00, rate 1.2%, interest -1.01"));
 }
 
 TEST_F(MonthBatchTest, MonthWithoutDepositsIsNoFailure) {
