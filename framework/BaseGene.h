@@ -393,6 +393,8 @@ private:
     bool CallValidator(const char* method, const std::string& table, const std::string& key,
                        const rtl::Variant& arguments, rtl::Variant& answer);
     rtl::Variant ForDisplay(const rtl::Variant& answer) const;
+    // Shows why the application server refused a scheme call.
+    void ReportServerRefusal(const std::string& answer);
     bool ConfigureConnection();
     bool ConnectAppServer();
     bool CheckNamedControls(const rtl::Variant& values);

@@ -209,15 +209,15 @@ bool TfrmBaseGene::BuildRequest() {
 // element no level wrote.
 bool TfrmBaseGene::CompleteOptionArray(const rtl::Variant& array, int expected, const char* key,
                                        const char* fallback) {
-    auto refuse = [&](const char* number, int actual) {
+    auto refuse = [&](const char* type, const char* number, int actual) {
         const std::string what = GetText("TfrmBaseGene", key, true, fallback);
-        ShowMessageCode("W", number, {what, rtl::IntToStr(expected), rtl::IntToStr(actual)}, {});
+        ShowMessageCode(type, number, {what, rtl::IntToStr(expected), rtl::IntToStr(actual)}, {});
         return false;
     };
     const int high = array.IsArray() ? array.HighBound() : 0;
-    if (high != expected) return refuse("000002", high);
+    if (high != expected) return refuse("W", "000002", high);
     for (int k = 1; k <= expected; ++k) {
-        if (array[k].IsEmptyOrNull()) return refuse("000003", k);
+        if (array[k].IsEmptyOrNull()) return refuse("W", "000003", k);
     }
     return true;
 }

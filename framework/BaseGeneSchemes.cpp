@@ -228,7 +228,7 @@ bool TfrmBaseGene::SaveScheme(const std::string& controlList, const std::string&
             "InsertConTable", {rtl::Variant::ArrayOf({VxConverter->UIToDB(schemeName), UserId, today, ProgramId,
                                                       controlList, VxConverter->UIToDB(valueText), replace})}));
         if (refusal.empty()) return true;
-        MessageBox(rtl::VarToStr(ForDisplay(refusal)), vcl::mtError, {vcl::mbOK});
+        ReportServerRefusal(refusal);
     } catch (const std::exception& error) {
         MessageBox(error.what(), vcl::mtError, {vcl::mbOK});
     }
@@ -440,8 +440,19 @@ void TfrmBaseGene::btnDeleteClick(vcl::TObject*) {
     if (ShowMessageBox(question, vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}) != vcl::mrYes) return;
     const std::string refusal =
         rtl::VarToStr(AppServer.AsObject()->Call("DeleteConTable", {SchemeKey(item->Caption())}));
-    if (!refusal.empty()) throw rtl::Exception(rtl::VarToStr(ForDisplay(refusal)));
+    if (!refusal.empty()) {
+        ReportServerRefusal(refusal);
+        return;
+    }
     LoadSchemeList();
+}
+
+// The server answers a refusal as a message code of the catalogue, shown in
+// the user's language; a server that answers a text has it shown as it is.
+void TfrmBaseGene::ReportServerRefusal(const std::string& answer) {
+    const std::string shown = rtl::VarToStr(ForDisplay(answer));
+    if (IsMessageCode(shown)) ReportMessage(shown);
+    else MessageBox(shown, vcl::mtError, {vcl::mbOK});
 }
 
 // The message key of the reason the name cannot replace the item's, or "".
@@ -477,7 +488,8 @@ void TfrmBaseGene::lstConditionEdited(vcl::TObject*, vcl::TListItem* item, std::
     if (!answer.empty()) {
         ShowMessageBox(GetText("TfrmBaseGene", "sFailedRename", true, "更改方案名失败!"), vcl::mtError, {vcl::mbOK});
         text = old;
-        throw rtl::Exception(rtl::VarToStr(ForDisplay(answer)));
+        ReportServerRefusal(answer);
+        return;
     }
     if (ClientDataSet1->Active() && ClientDataSet1->FindKey(SchemeKey(old).Elements())) {
         ClientDataSet1->Edit();

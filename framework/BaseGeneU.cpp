@@ -40,6 +40,16 @@ TMessageCode ParseMessageCode(std::string_view code) {
     return message;
 }
 
+bool IsMessageCode(std::string_view text) {
+    constexpr std::size_t kDigits = 6;
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'Z' || text[1] != ';') return false;
+    std::size_t at = text.size() > 2 && text[2] == '-' ? 3 : 2;
+    for (const std::size_t end = at + kDigits; at < end; ++at) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+    }
+    return at == text.size() || text[at] == ';';
+}
+
 std::string FillMessageText(const std::string& text, const std::vector<std::string>& arguments) {
     std::vector<std::string> texts(arguments);
     texts.resize(std::max<std::size_t>(texts.size(), kMessageArgumentCount));

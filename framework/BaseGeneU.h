@@ -41,6 +41,9 @@ struct TMessageCode {
 // A number that is not a positive integer ("-000004") logs without showing;
 // its text is looked up under the number without its first character.
 TMessageCode ParseMessageCode(std::string_view code);
+// True when the text is a message code: a type letter, ";" and a six-digit
+// number (a leading "-" allowed), alone or followed by ";" and arguments.
+bool IsMessageCode(std::string_view text);
 
 // The text with its placeholders filled from the arguments (missing ones
 // empty); when the text does not fit them, the text, a carriage return and

@@ -206,10 +206,12 @@ bool TfrmTRQB58::ApplyHostOptionValues(const rtl::Variant& values) {
     }
 }
 
-void TfrmTRQB58::AfterSchemeValue(vcl::TComponent* control, const std::string& text) {
-    TfrmBaseBatch::AfterSchemeValue(control, text);
-    ed01Exit(ed01);
-    ed04Exit(ed04);
+// The currency belongs to the account, so both are checked only once the
+// scheme has set all its values; an unknown account is reported alone.
+bool TfrmTRQB58::SchemeOpened() {
+    const bool opened = TfrmBaseBatch::SchemeOpened();
+    if (CheckAccount()) ed04Exit(ed04);
+    return opened;
 }
 
 void TfrmTRQB58::LookupKeyPressed(vcl::WORD& key, vcl::TControl* control) {
@@ -221,19 +223,24 @@ void TfrmTRQB58::LookupKeyPressed(vcl::WORD& key, vcl::TControl* control) {
 // ---- Checks and lookups ---------------------------------------------------------------------------
 
 void TfrmTRQB58::ed01Exit(vcl::TObject*) {
+    CheckAccount();
+}
+
+bool TfrmTRQB58::CheckAccount() {
     if (ed01->Text().empty()) {
         ed02->SetText("");
-        return;
+        return true;
     }
     CheckFailed = false;
     rtl::Variant row;
     if (CheckValue("NOTMA", "01", rtl::Variant::ArrayOf({ed01->Text()}), row)) {
         ed02->SetText(Element(row, 5));
-        return;
+        return true;
     }
     CheckFailed = true;
     ShowMessageCode("E", "000001", {lbl01->Caption()}, {});
     if (ed01->CanFocus()) ed01->SetFocus();
+    return false;
 }
 
 // The currency is checked against the account typed at this moment.

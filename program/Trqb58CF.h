@@ -49,8 +49,8 @@ public:
     // [name1, value1, name2, value2, name3, value3]: each named component
     // gets its value as text; an empty second value means the current month.
     bool ApplyHostOptionValues(const rtl::Variant& values) override;
-    // Re-checks account and currency after every value a scheme sets.
-    void AfterSchemeValue(vcl::TComponent* control, const std::string& text) override;
+    // Checks account and currency once an opened scheme has set its values.
+    bool SchemeOpened() override;
     void LookupKeyPressed(vcl::WORD& key, vcl::TControl* control) override;
 
     // ---- Event handlers --------------------------------------------------------------------------
@@ -68,6 +68,8 @@ public:
 
 private:
     void BuildOptionPage();
+    // The bank name of the account, or the account reported unknown (false).
+    bool CheckAccount();
     void LookupAccount();
     void LookupCurrency();
     // The first chosen row of a lookup, or empty when nothing was chosen.

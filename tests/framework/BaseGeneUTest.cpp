@@ -68,6 +68,17 @@ TEST(MessageCodeTest, CodesSplitIntoTypeNumberAndArguments) {
     }
 }
 
+// What the application server answers is a code only in the written form.
+TEST(MessageCodeTest, OnlyATypeLetterAndSixDigitsMakeACode) {
+    const std::pair<const char*, bool> cases[] = {
+        {"E;200236", true},          {"I;-000004;12", true},   {"R;200235;", true},
+        {"E;20023", false},          {"E;2002367", false},     {"e;200236", false},
+        {"EE;200236", false},        {"E200236", false},       {"E;20a236", false},
+        {"The scheme \"x\" does not exist", false},            {"", false},
+    };
+    for (const auto& [text, code] : cases) EXPECT_EQ(IsMessageCode(text), code) << text;
+}
+
 TEST(MessageCodeTest, TextsAreFilledOrKeptWithTheirArgumentsAppended) {
     EXPECT_EQ(FillMessageText("请求单号 %s 已送出", {"123"}), "请求单号 123 已送出");
     EXPECT_EQ(FillMessageText("%s 应有 %s 项, 实有 %s 项", {"选项", "5", "3"}), "选项 应有 5 项, 实有 3 项");

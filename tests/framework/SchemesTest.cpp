@@ -160,7 +160,7 @@ TEST_F(SchemesTest, ExistingNameIsReplacedOnlyWhenAsked) {
     Driver().QueueAnswer(vcl::mrOk);
     EXPECT_FALSE(form->SaveScheme(kControls, "甲", false));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_NE(Shown()[0].Text.find("exists already"), std::string::npos) << Shown()[0].Text;
+    EXPECT_EQ(Shown()[0].Text, "E 200237 ") << "the server's refusal in the user's language";
     EXPECT_TRUE(form->SaveScheme(kControls, "甲", true));
     form->edAccount->SetText("");
     ASSERT_TRUE(form->LoadSchemeList());
@@ -240,6 +240,30 @@ TEST_F(SchemesTest, DeleteAsksFirst) {
     EXPECT_EQ(ListedNames(), std::vector<std::string>{"乙"});
     ASSERT_TRUE(form->LoadSchemeList());
     EXPECT_EQ(ListedNames(), std::vector<std::string>{"乙"});
+}
+
+// A scheme another workstation removed meanwhile: the server's refusal is
+// shown through the message service, and the list keeps its names.
+TEST_F(SchemesTest, ServerRefusalsOfDeleteAndRenameAreShownThroughTheMessageService) {
+    SaveSchemes({"甲"});
+    form->AppServer.AsObject()->Call("DeleteConTable", {rtl::Variant::ArrayOf({"甲", "ADMIN", "TRQB58"})});
+
+    form->lstCondition->SetSelected(Listed("甲"));
+    Driver().QueueAnswer(vcl::mrYes);
+    form->btnDelete->Click();
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1].Text, "E 200236 ");
+    EXPECT_EQ(Shown()[1].DialogType, vcl::mtError);
+
+    Driver().Reset();
+    std::string text = "乙";
+    form->lstConditionEdited(form->lstCondition, Listed("甲"), text);
+    EXPECT_EQ(text, "甲");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_NE(Shown()[0].Text.find("更改方案名失败!"), std::string::npos) << Shown()[0].Text;
+    EXPECT_EQ(Shown()[1].Text, "E 200236 ");
+    EXPECT_NE(form->MessageCodes.find("E;200236; "), std::string::npos) << form->MessageCodes;
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"甲"});
 }
 
 TEST_F(SchemesTest, ShownFormListsTheSchemesUnderTwoColumnsAndCyclesViews) {

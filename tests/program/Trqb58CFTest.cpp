@@ -376,17 +376,8 @@ TEST_F(Trqb58Test, HostValuesFillTheNamedControlsAndAnEmptyMonthIsTheCurrentOne)
     EXPECT_EQ(form->ed04->Text(), "HKD");
 }
 
-TEST_F(Trqb58Test, ASchemeValueRefreshesBankAndCurrencyNames) {
-    TfrmTRQB58* form = InitializedForm();
-    form->ed01->SetText("A001");
-    form->ed04->SetText("USD");
-    form->AfterSchemeValue(form->ed03, "202403");
-    EXPECT_EQ(form->ed02->Text(), "中国银行北京分行");
-    EXPECT_EQ(form->lbl041->Caption(), "美元");
-}
-
 // The program's options in tab order make its scheme; opening one sets the
-// saved month and refreshes the names of the saved codes.
+// saved month and checks the saved codes once all of them are in place.
 class TSchemeProbeForm : public TfrmTRQB58 {
 public:
     using TfrmTRQB58::TfrmTRQB58;
@@ -405,8 +396,59 @@ TEST_F(Trqb58Test, ASchemeKeepsTheFourTextsAndRestoresItsOwnMonth) {
     EXPECT_TRUE(form->ApplyScheme(form->SchemeControlList, "A001\r\nUSD\r\nsaved name\r\n202403"));
     EXPECT_EQ(form->ed03->Text(), "2024/03");
     EXPECT_EQ(form->ed01->Text(), "A001");
-    EXPECT_EQ(form->ed02->Text(), "中国银行北京分行");
-    EXPECT_EQ(form->lbl041->Caption(), "美元");
+    EXPECT_EQ(form->ed04->Text(), "USD");
+}
+
+// A scheme opened over other values: the currency is checked against the
+// scheme's own account, once, and an unknown account is reported alone.
+TEST_F(Trqb58Test, OpeningASchemeChecksItsCodesOnceAllAreInPlace) {
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* currency;
+        const char* bank;
+        const char* currencyName;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"fitting codes", "A002", "RMB", "招商银行上海分行", "人民币", {}},
+        {"foreign currency", "A002", "USD", "招商银行上海分行", "", {"[币    种]输入的资料不存在，请重新输入！"}},
+        {"unknown account", "Z999", "RMB", "", "", {"[选择银行编号]输入的资料不存在，请重新输入！"}},
+    };
+    auto* form = vcl::CreateForm<TSchemeProbeForm>(nullptr);
+    const vcl::TOwnedPtr<TSchemeProbeForm> owned(form);
+    form->SetModuleFileName(os::ExecutableFolder() + "TRQB58C.so");
+    form->SessionObject = NewSession();
+    ASSERT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+    form->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->ed01->SetText(c.account);
+        form->ed04->SetText(c.currency);
+        ASSERT_TRUE(form->SaveScheme(form->SchemeControlList, c.name, false));
+    }
+    ASSERT_TRUE(form->LoadSchemeList());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->ed01->SetText("A001");
+        form->ed02->SetText("中国银行北京分行");
+        form->ed04->SetText("USD");
+        form->lbl041->SetCaption("美元");
+        vcl::HeadlessDriver().Reset();
+        const vcl::TListItems& items = *form->lstCondition->Items();
+        form->lstCondition->SetFocus();  // the user picks the scheme in the list
+        for (int i = 0; i < items.Count(); ++i) {
+            if (items[i]->Caption() == c.name) form->lstCondition->SetSelected(items[i]);
+        }
+        form->btnOpen->Click();
+        EXPECT_EQ(form->ed01->Text(), c.account);
+        EXPECT_EQ(form->ed04->Text(), c.currency);
+        EXPECT_EQ(form->ed02->Text(), c.bank);
+        if (c.shown.empty()) EXPECT_EQ(form->lbl041->Caption(), c.currencyName);
+        std::vector<std::string> shown;
+        for (const vcl::TShownDialog& dialog : Shown()) shown.push_back(dialog.Text);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 // A value refused by its exit check runs nothing: neither the mouse click that

@@ -18,6 +18,13 @@ constexpr std::string_view kSchemeProvider = "pvdConSave";
 constexpr std::size_t kNameBytes = 20;  // GENES.NCONDITION
 constexpr std::size_t kIdBytes = 10;    // GENES.CREATOR and PROGRAMME
 
+// Refusals are message codes of the company's catalogue, which the client
+// shows in its user's language.
+constexpr const char* kSchemeMissing = "E;200236";
+constexpr const char* kSchemeNameTaken = "E;200237";
+constexpr const char* kSchemeNameEmpty = "E;200238";
+constexpr const char* kSchemeNameTooLong = "E;200239";
+
 struct TSchemeOwner {
     std::string user;
     std::string program;
@@ -71,10 +78,8 @@ TSchemeKey KeyOf(const rtl::Variant& key, std::string_view method) {
 
 // Why a new scheme name cannot be stored, or nothing.
 std::optional<std::string> NameRefusal(const std::string& name) {
-    if (rtl::Trim(name).empty()) return "The scheme name is empty";
-    if (rtl::ByteLength(name, DatabaseCodePage()) > kNameBytes) {
-        return "The scheme name \"" + name + "\" is longer than 20 bytes";
-    }
+    if (rtl::Trim(name).empty()) return kSchemeNameEmpty;
+    if (rtl::ByteLength(name, DatabaseCodePage()) > kNameBytes) return kSchemeNameTooLong;
     return std::nullopt;
 }
 
@@ -93,10 +98,6 @@ int Execute(ado::TVxADOConnection& db, const std::string& sql, const ado::TParam
     query.SetSQL(sql);
     for (const auto& [name, value] : values) query.Parameters().ParamByName(name).Value = value;
     return query.ExecSQL();
-}
-
-std::string SchemeText(const TSchemeKey& key) {
-    return "The scheme \"" + key.name + "\" of user " + key.owner.user + " in program " + key.owner.program;
 }
 
 // Runs the body in one transaction, committed only when it answers "".
@@ -141,7 +142,7 @@ rtl::Variant InsertScheme(const rtl::Variant& scheme) {
                     values);
             return {};
         }
-        if (!replace) return SchemeText(key) + " exists already";
+        if (!replace) return kSchemeNameTaken;
         Execute(db,
                 "UPDATE GENES SET CREATE_DATE = :DATE, SCONDITION = :CONTROLS, VCONDITION = :VALUETEXT "
                 "WHERE NCONDITION = :NAME AND CREATOR = :USER AND PROGRAMME = :PROGRAM",
@@ -155,7 +156,7 @@ rtl::Variant DeleteScheme(const rtl::Variant& keyArray) {
     return InTransaction([&](ado::TVxADOConnection& db) -> std::string {
         const int deleted = Execute(
             db, "DELETE FROM GENES WHERE NCONDITION = :NAME AND CREATOR = :USER AND PROGRAMME = :PROGRAM", KeyValues(key));
-        return deleted == 0 ? SchemeText(key) + " does not exist" : std::string();
+        return deleted == 0 ? kSchemeMissing : std::string();
     });
 }
 
@@ -167,9 +168,9 @@ rtl::Variant RenameScheme(const rtl::Variant& oldKeyArray, const rtl::Variant& n
     }
     if (const auto refusal = NameRefusal(to.name)) return rtl::Variant(*refusal);
     return InTransaction([&](ado::TVxADOConnection& db) -> std::string {
-        if (!SchemeExists(db, from)) return SchemeText(from) + " does not exist";
+        if (!SchemeExists(db, from)) return kSchemeMissing;
         if (from.name == to.name) return {};
-        if (SchemeExists(db, to)) return SchemeText(to) + " exists already";
+        if (SchemeExists(db, to)) return kSchemeNameTaken;
         ado::TParameterValues values = KeyValues(from);
         values.emplace_back("NEW_NAME", to.name);
         Execute(db,

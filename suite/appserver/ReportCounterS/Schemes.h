@@ -15,10 +15,11 @@
 //   ChangeConName([old name, user, program], [new name, user, program])
 //                                       renames within the same user and program
 //
-// The three writing methods answer "" on success and a text saying why
-// otherwise (an unknown scheme, a taken name, a name longer than 20 bytes of
-// the database code page); nothing is written then. Arguments of the wrong
-// shape and database failures raise.
+// The three writing methods answer "" on success and otherwise the message
+// code of the reason, which the client shows in its user's language: E;200236
+// an unknown scheme, E;200237 a taken name, E;200238 an empty name, E;200239 a
+// name longer than 20 bytes of the database code page; nothing is written
+// then. Arguments of the wrong shape and database failures raise.
 
 #include "platform/rtl/AutoObject.h"
 

@@ -58,7 +58,7 @@ TEST_F(SchemesTest, ProviderGivesTheChosenUsersSchemesByName) {
 
 TEST_F(SchemesTest, ExistingSchemeIsReplacedOnlyWhenAsked) {
     ASSERT_EQ(Insert("月结", "old", false), "");
-    EXPECT_NE(Insert("月结", "new", false).find("exists already"), std::string::npos);
+    EXPECT_EQ(Insert("月结", "new", false), "E;200237");
     EXPECT_EQ(Listed(), std::vector<std::string>{"月结|20240601|ed01.text;ed03.text;|old"});
     EXPECT_EQ(Insert("月结", "new", true, "DS", "20240702"), "");
     EXPECT_EQ(Listed(), std::vector<std::string>{"月结|20240702|ed01.text;ed03.text;|new"});
@@ -68,20 +68,20 @@ TEST_F(SchemesTest, NamesAreMeasuredInBytesOfTheDatabaseCodePage) {
     struct Case {
         const char* name;
         std::string scheme;
-        bool stored;
+        std::string refusal;
     };
     const Case cases[] = {
-        {"20 ascii", std::string(20, 'a'), true},
-        {"21 ascii", std::string(21, 'b'), false},
-        {"10 Chinese", "一二三四五六七八九十", true},
-        {"10 Chinese and a letter", "一二三四五六七八九十c", false},
-        {"empty", "", false},
-        {"blank", "   ", false},
-        {"quotes and comment stay text", "a'b\"c;--", true},
+        {"20 ascii", std::string(20, 'a'), ""},
+        {"21 ascii", std::string(21, 'b'), "E;200239"},
+        {"10 Chinese", "一二三四五六七八九十", ""},
+        {"10 Chinese and a letter", "一二三四五六七八九十c", "E;200239"},
+        {"empty", "", "E;200238"},
+        {"blank", "   ", "E;200238"},
+        {"quotes and comment stay text", "a'b\"c;--", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Insert(c.scheme, "v", false).empty(), c.stored);
+        EXPECT_EQ(Insert(c.scheme, "v", false), c.refusal);
     }
     EXPECT_EQ(Listed().size(), 3u);
 }
@@ -89,15 +89,15 @@ TEST_F(SchemesTest, NamesAreMeasuredInBytesOfTheDatabaseCodePage) {
 TEST_F(SchemesTest, DeleteAndRenameAnswerWhyTheyRefuse) {
     ASSERT_EQ(Insert("甲", "1", false), "");
     ASSERT_EQ(Insert("乙", "2", false), "");
-    EXPECT_NE(Rename("甲", "乙").find("exists already"), std::string::npos);
-    EXPECT_NE(Rename("丙", "丁").find("does not exist"), std::string::npos);
-    EXPECT_NE(Rename("甲", std::string(21, 'x')).find("longer than 20 bytes"), std::string::npos);
+    EXPECT_EQ(Rename("甲", "乙"), "E;200237");
+    EXPECT_EQ(Rename("丙", "丁"), "E;200236");
+    EXPECT_EQ(Rename("甲", std::string(21, 'x')), "E;200239");
     EXPECT_EQ(Rename("甲", "甲"), "");
     EXPECT_EQ(Rename("甲", "丙"), "");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"丙|20240601|ed01.text;ed03.text;|1",
                                                   "乙|20240601|ed01.text;ed03.text;|2"}));
     EXPECT_EQ(Delete("乙"), "");
-    EXPECT_NE(Delete("乙").find("does not exist"), std::string::npos);
+    EXPECT_EQ(Delete("乙"), "E;200236");
     EXPECT_EQ(Listed().size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include "suite/data/Databases.h"
 #include "suite/data/LanguagePackages.h"
 #include "support/CoravelINI.h"
+#include "tests/suite/data/SourceMessageCodes.h"
 #include "tests/platform/os/OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,18 +132,23 @@ TEST_F(DemoInstallationTest, SettingsOfTheDemoCompany) {
     EXPECT_EQ(settings["sys021"], "202405");
 }
 
-// Every message the module reports, in three languages with the same placeholders.
-TEST_F(DemoInstallationTest, CatalogueHoldsEveryMessageOfTheModule) {
-    const char* const codes[] = {"C200012", "E000001", "E000005", "E000006", "E000013", "E000015", "E000016",
-                                 "E000030", "E000036", "E000037", "E000038", "E100082", "E200280", "E200488",
-                                 "I000003", "I000004", "I000009", "I000010", "I000011", "W000002", "W000003",
-                                 "W000014"};
+// Every message the module and the suite report, as their sources name
+// them, in three languages with the same placeholders.
+TEST_F(DemoInstallationTest, CatalogueHoldsEveryMessageOfTheSources) {
+    const datatest::TSourceMessageCodes sources = datatest::ScanSourceTree(VX_SOURCE_DIR);
+    EXPECT_EQ(sources.Unreadable, std::vector<std::string>{})
+        << "write a message's type and number out as literals where it is reported";
+    for (const char* written : {"E000005", "E000001", "W000002", "E200236"})
+        EXPECT_EQ(sources.Codes.count(written), 1u) << written << ": the sources were not read";
     ado::TVxADOConnection company(suite::DatabaseConnectionString("DEMO"));
-    for (const std::string code : codes) {
+    for (const std::string& code : sources.Codes) {
         SCOPED_TRACE(code);
         const Variant rows = ado::SelectRows(company, "SELECT MS003, MS004, MS005 FROM VXMESSAGE WHERE MS001 = :T AND MS002 = :N",
                                              {{"T", code.substr(0, 1)}, {"N", code.substr(1)}});
-        ASSERT_EQ(rows.Length(), 1);
+        if (rows.Length() != 1) {
+            ADD_FAILURE() << code << " is not in the catalogue";
+            continue;
+        }
         std::vector<std::size_t> placeholders;
         for (const Variant& text : rows[0].Elements()) {
             const std::string s = text.AsString();
