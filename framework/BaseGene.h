@@ -204,8 +204,15 @@ public:
     bool CheckDateControl(vcl::TControl* control, bool entering);
     bool CheckYearMonthControl(vcl::TControl* control, bool entering);
     // The shell's date picker, starting at the text's date; the shown form
-    // of the chosen date, or the text unchanged when cancelled or unavailable.
+    // of the chosen date, or the text unchanged when cancelled, unavailable
+    // or when the chosen date cannot be shown.
     std::string PickDate(const std::string& text);
+    // The shown form of a stored date ("YYYYMMDD") or year-month ("YYYYMM")
+    // in the company's style; "" for a text that names none. A date the style
+    // cannot show is refused: reported as "E;000005" with the stored text,
+    // and false.
+    bool ShowStoredDate(const std::string& stored, std::string& shown);
+    bool ShowStoredYearMonth(const std::string& stored, std::string& shown);
 
     // Registers date and year-month controls: their enter and exit handlers
     // are replaced by the date checks, which run the control's own handlers
@@ -337,6 +344,8 @@ private:
     std::map<std::string, vcl::TColor> ControlColors;           // "name", "panel.edBegin", ...
 
     bool CheckDateEdits(vcl::TControl* control, bool entering, bool yearMonth);
+    using TShowDate = std::string (*)(int style, std::string_view separator, rtl::TDateTime date);
+    bool ShowStored(const std::string& stored, rtl::TDateTime date, TShowDate show, std::string& shown);
     void HookDateControls(const std::string& list);
     void UnhookDateControls(const std::string& list);
     void RunSavedHandler(const std::map<std::string, vcl::TNotifyEvent>& handlers, vcl::TObject* sender,

@@ -70,6 +70,26 @@ std::string TfrmBaseGene::DisplayYearMonthToStored(const std::string& text) {
     return DateFormat().DisplayYearMonthToStored(text);
 }
 
+// ---- Showing stored dates ----------------------------------------------------------------------
+
+bool TfrmBaseGene::ShowStoredDate(const std::string& stored, std::string& shown) {
+    return ShowStored(stored, StoredToDate(stored), &DateToDisplay, shown);
+}
+
+bool TfrmBaseGene::ShowStoredYearMonth(const std::string& stored, std::string& shown) {
+    return ShowStored(stored, StoredToDate(stored + "01"), &YearMonthToDisplay, shown);
+}
+
+bool TfrmBaseGene::ShowStored(const std::string& stored, rtl::TDateTime date, TShowDate show, std::string& shown) {
+    const TDateFormat format = DateFormat();
+    if (date.value != 0 && !format.CanShow(date)) {
+        ReportMessage("E;000005;" + stored);
+        return false;
+    }
+    shown = show(format.Style(), format.Separator(), date);
+    return true;
+}
+
 // ---- Checks ----------------------------------------------------------------------------------------
 
 bool TfrmBaseGene::CheckDateControl(vcl::TControl* control, bool entering) {
@@ -212,7 +232,7 @@ std::string TfrmBaseGene::PickDate(const std::string& text) {
     const std::string start = text.size() == 8 ? text : rtl::FormatDateTime("yyyymmdd", rtl::Date());
     const rtl::Variant request = rtl::Variant::ArrayOf({GetDateStyle() > 3, start, DatabaseName});
     const std::string answer = rtl::Trim(rtl::VarToStr(LookupService.AsObject()->Call("ShowInputDay", {request})));
-    const rtl::TDateTime picked = StoredToDate(answer);
-    if (picked.value == 0) return text;
-    return DateToDisplay(GetDateStyle(), GetDateSeparator(), picked);
+    std::string shown;
+    if (!ShowStoredDate(answer, shown) || shown.empty()) return text;
+    return shown;
 }

@@ -343,16 +343,21 @@ bool TfrmBaseGene::ApplyScheme(const std::string& controlList, const std::string
 void TfrmBaseGene::ApplySchemeLine(vcl::TComponent& component, const std::string& property, const std::string& line,
                                    bool& walkEnds) {
     const TDateFormat format = DateFormat();
-    auto shownDate = [&format](const std::string& stored) {
-        return DateToDisplay(format.Style(), format.Separator(), StoredToDate(stored));
+    // A stored date that the company's style cannot show is reported and
+    // leaves the edit as it is.
+    auto showDate = [this](vcl::TControl& edit, const std::string& stored) {
+        std::string shown;
+        if (ShowStoredDate(stored, shown)) edit.SetText(shown);
     };
     if (auto* panel = dynamic_cast<TSelectPanel*>(&component)) {
         const std::string style = Field(line, 1);
-        if (style == "sp_Range") {
-            const bool date = IsDateControl(*panel);
-            if (date) panel->SetEditMask(format.DateMask());
-            panel->edBegin->SetText(date ? shownDate(Field(line, 2)) : Field(line, 2));
-            panel->edFinal->SetText(date ? shownDate(Field(line, 3)) : Field(line, 3));
+        if (style == "sp_Range" && IsDateControl(*panel)) {
+            panel->SetEditMask(format.DateMask());
+            showDate(*panel->edBegin, Field(line, 2));
+            showDate(*panel->edFinal, Field(line, 3));
+        } else if (style == "sp_Range") {
+            panel->edBegin->SetText(Field(line, 2));
+            panel->edFinal->SetText(Field(line, 3));
         } else if (style == "sp_Discrete") {
             FillPanelRows(*panel, Field(line, 2));
         } else if (style == "sp_UserChoice") {
@@ -383,12 +388,13 @@ void TfrmBaseGene::ApplySchemeLine(vcl::TComponent& component, const std::string
     case vcl::tkString:
         if (IsDateControl(component)) {
             if (vx::HasProperty(&component, "EditMask")) vx::SetStringProperty(&component, "EditMask", format.DateMask());
-            prop->SetStr(component, shownDate(line));
+            std::string shown;
+            if (ShowStoredDate(line, shown)) prop->SetStr(component, shown);
         } else if (IsYearMonthControl(component)) {
             if (vx::HasProperty(&component, "EditMask"))
                 vx::SetStringProperty(&component, "EditMask", format.YearMonthMask());
-            prop->SetStr(component,
-                         YearMonthToDisplay(format.Style(), format.Separator(), StoredToDate(line + "01")));
+            std::string shown;
+            if (ShowStoredYearMonth(line, shown)) prop->SetStr(component, shown);
         } else {
             prop->SetStr(component, line);
         }

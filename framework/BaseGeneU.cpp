@@ -162,6 +162,17 @@ bool IsRocStyle(int style) {
     return style == 4 || style == 5;
 }
 
+// Republic-of-China years fill a field of three digits at most (style 4
+// shows two while they suffice): years 1 (1912) to 999 (2910).
+constexpr int kLastRocYear = 999;
+
+// The year fits the style's year field.
+bool ShowsYear(int style, int year) {
+    if (!IsRocStyle(style)) return true;
+    const int rocYear = year - kRocYearOffset;
+    return rocYear >= 1 && rocYear <= kLastRocYear;
+}
+
 // The trimmed parts of a shown date or year-month read as integers, -1 for a
 // part that is not one; empty when the text has another number of parts.
 std::vector<int> DateParts(std::string_view text, const std::string& separator, int count) {
@@ -249,7 +260,7 @@ TDateFormat::TDateFormat(int style, std::string_view separator)
 
 std::string TDateFormat::YearMask() const {
     if (!IsKnownStyle(style_)) return {};
-    return style_ == 4 ? "99" : style_ == 5 ? "999" : "9999";
+    return IsRocStyle(style_) ? "999" : "9999";
 }
 
 std::string TDateFormat::BlankYear() const {
@@ -282,6 +293,8 @@ std::string TDateFormat::DisplayDateToStored(std::string_view text) const {
     const std::vector<int> parts = DateParts(trimmed, separator_, 3);
     if (parts.empty() || std::ranges::find(parts, -1) != parts.end()) return trimmed;
     if (!IsKnownStyle(style_)) return {};
+    // A Republic-of-China year 0 names no year the style can show back.
+    if (IsRocStyle(style_) && parts[0] == 0) return trimmed;
     const TYmd date = OrderedParts(style_, parts[0], parts[1], parts[2]);
     return rtl::Format("%d%.2d%.2d", date.Year, date.Month, date.Day);
 }
@@ -297,8 +310,15 @@ std::string TDateFormat::DisplayYearMonthToStored(std::string_view text) const {
     return rtl::Format("%d%.2d", IsRocStyle(style_) ? year + kRocYearOffset : year, month);
 }
 
+bool TDateFormat::CanShow(rtl::TDateTime date) const {
+    if (date.value == 0 || !IsKnownStyle(style_) || !InCalendar(date)) return false;
+    int year = 0, month = 0, day = 0;
+    rtl::DecodeDate(date, year, month, day);
+    return ShowsYear(style_, year);
+}
+
 std::string DateToDisplay(int style, std::string_view separator, rtl::TDateTime date) {
-    if (date.value == 0 || !IsKnownStyle(style) || !InCalendar(date)) return {};
+    if (!TDateFormat(style, separator).CanShow(date)) return {};
     int year = 0, month = 0, day = 0;
     rtl::DecodeDate(date, year, month, day);
     const std::string s = FirstCharacterOr(separator, '/');
@@ -310,7 +330,7 @@ std::string DateToDisplay(int style, std::string_view separator, rtl::TDateTime 
 }
 
 std::string YearMonthToDisplay(int style, std::string_view separator, rtl::TDateTime date) {
-    if (date.value == 0 || !IsKnownStyle(style) || !InCalendar(date)) return {};
+    if (!TDateFormat(style, separator).CanShow(date)) return {};
     int year = 0, month = 0, day = 0;
     rtl::DecodeDate(date, year, month, day);
     const std::string s = FirstCharacterOr(separator, '/');

@@ -94,8 +94,10 @@ char LocaleDateSeparator();
 //   2 month/day/year      "05/07/2003"              "05/2003"
 //   3 day/month/year      "07/05/2003"              "05/2003"
 //   4 ROC year, 2 digits  "92/05/07"                "92/05"
+//     (3 from year 100)   "113/02/29"               "113/02"
 //   5 ROC year, 3 digits  "092/05/07"               "092/05"
-// Republic-of-China years count from 1912 (Western year - 1911).
+// Republic-of-China years count from 1912 (Western year - 1911); the styles
+// that count them show the years 1 to 999 (1912 to 2910) and no others.
 
 // The company's date style and separator, and what follows from them: input
 // masks, the texts of blank masked edits and the conversions between shown
@@ -110,16 +112,24 @@ public:
     const std::string& Separator() const { return separator_; }
 
     // Masks that keep their literals and show blank positions as spaces,
-    // e.g. "9999/99/99;1; " and "9999/99;1; " for style 1.
+    // e.g. "9999/99/99;1; " and "9999/99;1; " for style 1. Both
+    // Republic-of-China styles have a year field of three digits, so that
+    // style 4 holds its years from 100 on; its two-digit years fill the
+    // field from the left ("92 /05/07").
     std::string DateMask() const;
     std::string YearMonthMask() const;
     // What an empty masked edit shows, e.g. "    /  /  " and "    /  ".
     std::string BlankDateText() const;
     std::string BlankYearMonthText() const;
 
+    // The date has a shown form in the style (a real date whose year fits
+    // the year field); false for the zero date and a style outside 1 to 5.
+    bool CanShow(rtl::TDateTime date) const;
+
     // The stored form of a shown date: "" for an empty or blank text; the
-    // trimmed text unchanged when it is not three numbers (so that the
-    // validity check refuses it); "" for a style outside 1 to 5.
+    // trimmed text unchanged when it is not three numbers, or holds the
+    // Republic-of-China year 0 (so that the validity check refuses it); ""
+    // for a style outside 1 to 5.
     std::string DisplayDateToStored(std::string_view text) const;
     // The same for a shown year-month of two numbers; a month or year of 0
     // leaves the trimmed text unchanged.
@@ -134,11 +144,10 @@ private:
     std::string separator_;
 };
 
-// The shown date of a date value; "" for the zero date (no date) and for a
-// style outside 1 to 5.
+// The shown date of a date value; "" for the zero date (no date), a date the
+// style cannot show (TDateFormat::CanShow) and a style outside 1 to 5.
 std::string DateToDisplay(int style, std::string_view separator, rtl::TDateTime date);
-// The shown year-month of a date value; "" for the zero date and for a style
-// outside 1 to 5.
+// The shown year-month of a date value; "" as for DateToDisplay.
 std::string YearMonthToDisplay(int style, std::string_view separator, rtl::TDateTime date);
 // A shown date read in the style: three positive numbers, the day counted on
 // from the first of the month (so 2003/02/30 is 2 March 2003); 0 for an empty

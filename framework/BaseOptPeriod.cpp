@@ -339,7 +339,8 @@ void TfrmBaseOpt::PreviewFirstRun() {
         edMin->SetText(rtl::FormatDateTime("nn", now));
         return;
     }
-    edDate->SetText(DateToDisplay(GetDateStyle(), GetDateSeparator(), StoredToDate(FirstRunDate)));
+    std::string shown;
+    if (ShowStoredDate(FirstRunDate, shown)) edDate->SetText(shown);
     edHour->SetText(sePeriodHour->Text());
     edMin->SetText(sePeriodMin->Text());
 }

@@ -286,6 +286,12 @@ void TCustomMaskEdit::TypeMasked(char32_t key) {
             ShowChars(buffer, chars, caret);
             return;
         }
+        // The literal the caret has just moved past by itself (after a full
+        // field) counts as typed: the next field stays where it is.
+        if (start > 0 && mask_.LiteralAt(start - 1) == key) {
+            ShowChars(buffer, chars, start);
+            return;
+        }
         // Typing the next literal moves past it, leaving the rest of the field blank.
         int p = start;
         while (p < mask_.Length() && !mask_.IsLiteral(p)) ++p;

@@ -89,7 +89,8 @@ std::string FormatMaskText(std::string_view editMask, std::string_view text);
 
 // An edit whose entry follows an edit mask. Typing overwrites input
 // positions and skips literals; a character the position does not take is
-// refused; typing a literal moves past it; Backspace and Delete empty input
+// refused; typing a literal moves past it, except the literal the caret has
+// just passed, which counts as typed; Backspace and Delete empty input
 // positions. Leaving the edit after a change of an entry that misses a
 // required character raises EDBEditError and keeps the focus in the edit.
 // Without a mask it is a plain edit.

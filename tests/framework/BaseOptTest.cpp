@@ -649,4 +649,36 @@ TEST_F(OptionFormTest, F2OnTheRunStartAndEndDatesOpensTheDatePicker) {
     EXPECT_TRUE(picker->StartDays.empty());
 }
 
+// Republic-of-China years from 100 (2011) on have three digits: the
+// timed-run date keeps them whether typed, picked or previewed.
+TEST_F(OptionFormTest, ATimedRunInRepublicYearsRunsOnTheDateShown) {
+    session->Counter->Settings = {{"Sys001", "4"}, {"Sys002", "/"}};
+    auto* form = InitializedForm();
+    form->Show();
+    form->pgOption->SetActivePage(form->tsOption2);
+    form->rdoExceptTime->Click();
+    form->edDate->SetFocus();
+    vcl::TypeText(*form->edDate, "113/06/15");
+    form->edHour->SetText("8");
+    ASSERT_TRUE(form->BuildRequest());
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh", form->Request[0][11].AsDate()), "2024-06-15 08");
+
+    auto picker = std::make_shared<TFakeDatePicker>();
+    form->LookupService = Variant(rtl::AutoObjectPtr(picker));
+    picker->Day = "20240229";
+    vcl::WORD key = vcl::VK_F2;
+    form->LookupKeyPressed(key, form->edDate);
+    EXPECT_EQ(form->edDate->Text(), "113/02/29");
+    ASSERT_TRUE(form->BuildRequest());
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh", form->Request[0][11].AsDate()), "2024-02-29 08");
+
+    form->btnPeriod->Click();
+    form->meStartDate->SetText("113/05/15");
+    form->rdoEveryMonth->Click();
+    form->meMonth_D->SetText("31");
+    form->pgOption->SetActivePage(form->tsOption2);
+    form->pgOptionChange(form->pgOption);
+    EXPECT_EQ(form->edDate->Text(), "113/05/31");
+}
+
 }  // namespace

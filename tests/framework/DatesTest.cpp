@@ -8,6 +8,7 @@
 
 #include "controls/SelectPnl.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/Mask.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,6 +44,58 @@ TEST(DateStyleTest, EveryStyleShowsAndStoresTheSameDate) {
     }
 }
 
+// What a masked edit of the style makes of the shown date, stored again.
+std::string StoredThroughMask(const TDateFormat& format, rtl::TDateTime date) {
+    const std::string shown = DateToDisplay(format.Style(), format.Separator(), date);
+    return format.DisplayDateToStored(vcl::FormatMaskText(format.DateMask(), shown));
+}
+
+std::string YearMonthStoredThroughMask(const TDateFormat& format, rtl::TDateTime date) {
+    const std::string shown = YearMonthToDisplay(format.Style(), format.Separator(), date);
+    return format.DisplayYearMonthToStored(vcl::FormatMaskText(format.YearMonthMask(), shown));
+}
+
+TEST(DateStyleTest, EveryDateAStyleShowsKeepsItsValueInTheStylesMask) {
+    const char* const dates[] = {"19120101", "20030507", "20101231", "20110101", "20240229", "29101231"};
+    for (int style = 1; style <= 5; ++style) {
+        const TDateFormat format(style, "/");
+        for (const char* stored : dates) {
+            SCOPED_TRACE(std::to_string(style) + " " + stored);
+            const rtl::TDateTime date = StoredToDate(stored);
+            EXPECT_EQ(StoredThroughMask(format, date), stored);
+            EXPECT_EQ(YearMonthStoredThroughMask(format, date), std::string(stored, 6));
+        }
+    }
+}
+
+TEST(DateStyleTest, RepublicYearsShowTheDigitsTheyNeed) {
+    const rtl::TDateTime leapDay = rtl::EncodeDate(2024, 2, 29);
+    EXPECT_EQ(DateToDisplay(4, "/", leapDay), "113/02/29");
+    EXPECT_EQ(YearMonthToDisplay(4, "/", leapDay), "113/02");
+    EXPECT_EQ(DateToDisplay(4, "/", rtl::EncodeDate(1912, 1, 1)), "01/01/01");
+    EXPECT_EQ(DateToDisplay(5, "/", leapDay), "113/02/29");
+    EXPECT_EQ(TDateFormat(4, "/").DisplayDateToStored("113/02/29"), "20240229");
+    EXPECT_EQ(TDateFormat(4, "/").DisplayDateToStored("92 /05/07"), "20030507");  // as the mask holds it
+}
+
+TEST(DateStyleTest, ADateOutsideTheRepublicYearFieldIsNotShown) {
+    const rtl::TDateTime outside[] = {rtl::EncodeDate(1911, 12, 31), rtl::EncodeDate(1753, 1, 1),
+                                      rtl::EncodeDate(2911, 1, 1)};
+    for (int style : {4, 5}) {
+        for (rtl::TDateTime date : outside) {
+            SCOPED_TRACE(std::to_string(style) + " " + rtl::FormatDateTime("yyyymmdd", date));
+            EXPECT_FALSE(TDateFormat(style, "/").CanShow(date));
+            EXPECT_EQ(DateToDisplay(style, "/", date), "");
+            EXPECT_EQ(YearMonthToDisplay(style, "/", date), "");
+        }
+    }
+    EXPECT_TRUE(TDateFormat(1, "/").CanShow(rtl::EncodeDate(1753, 1, 1)));
+    EXPECT_FALSE(TDateFormat(1, "/").CanShow(rtl::TDateTime()));
+    // The year 0 of the Republic is no date the style shows: the check refuses it.
+    EXPECT_EQ(TDateFormat(4, "/").DisplayDateToStored("00/05/07"), "00/05/07");
+    EXPECT_EQ(TDateFormat(5, "/").DisplayDateToStored("000/05/07"), "000/05/07");
+}
+
 TEST(DateStyleTest, OnlyTheSeparatorsFirstCharacterCounts) {
     EXPECT_EQ(DateToDisplay(1, "-x", kMay7th2003), "2003-05-07");
     EXPECT_EQ(TDateFormat(3, ".;").DisplayDateToStored(" 07.05.2003 "), "20030507");
@@ -72,7 +125,7 @@ TEST(DateStyleTest, MasksAndBlankTextsFollowStyleAndSeparator) {
         {1, "/", "9999/99/99;1; ", "9999/99;1; ", "    /  /  ", "    /  "},
         {2, "-", "99-99-9999;1; ", "99-9999;1; ", "  -  -    ", "  -    "},
         {3, ".", "99.99.9999;1; ", "99.9999;1; ", "  .  .    ", "  .    "},
-        {4, "/", "99/99/99;1; ", "99/99;1; ", "  /  /  ", "  /  "},
+        {4, "/", "999/99/99;1; ", "999/99;1; ", "   /  /  ", "   /  "},
         {5, "/", "999/99/99;1; ", "999/99;1; ", "   /  /  ", "   /  "},
         {7, "/", "/99/99;1; ", "/99;1; ", "/  /  ", "/  "},
     };
@@ -273,10 +326,10 @@ protected:
 
 TEST_F(DateControlsTest, TheFormsFormatsFollowTheCompanySettings) {
     ShowForm("4", "-");
-    EXPECT_EQ(form->DateMask(), "99-99-99;1; ");
-    EXPECT_EQ(form->YearMonthMask(), "99-99;1; ");
-    EXPECT_EQ(form->BlankDateText(), "  -  -  ");
-    EXPECT_EQ(form->BlankYearMonthText(), "  -  ");
+    EXPECT_EQ(form->DateMask(), "999-99-99;1; ");
+    EXPECT_EQ(form->YearMonthMask(), "999-99;1; ");
+    EXPECT_EQ(form->BlankDateText(), "   -  -  ");
+    EXPECT_EQ(form->BlankYearMonthText(), "   -  ");
     EXPECT_EQ(form->DisplayDateToStored("92-05-07"), "20030507");
     EXPECT_EQ(form->DisplayYearMonthToStored("92-05"), "200305");
 }
@@ -450,6 +503,60 @@ TEST_F(DateControlsTest, ThePickerStartsAtTheTextsDateAndShowsTheChosenOne) {
     ASSERT_EQ(picker->Requests.size(), 3u);
     EXPECT_EQ(picker->Requests[0], rtl::Variant::ArrayOf({true, "20030101", "COMPANYDB"}));
     EXPECT_EQ(picker->Requests[1], rtl::Variant::ArrayOf({true, today, "COMPANYDB"}));
+}
+
+TEST_F(DateControlsTest, RepublicYearsOfTwoAndThreeDigitsCanBeTyped) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"113/02/29", "20240229"}, {"1130229", "20240229"}, {"92/05/07", "20030507"},
+                 {"100/01/01", "20110101"}, {"00/05/07", ""}};
+    ShowForm("4", "/");
+    form->SetDateControls("edDate");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Driver().Reset();
+        edDate->SetText("");
+        edOther->SetFocus();
+        edDate->SetFocus();
+        vcl::TypeText(*edDate, c.typed);
+        edOther->SetFocus();
+        const bool passes = *c.stored != '\0';
+        EXPECT_EQ(form->CheckFailed, !passes);
+        if (passes) EXPECT_EQ(form->DisplayDateToStored(edDate->Text()), c.stored) << edDate->EditText();
+        else EXPECT_TRUE(form->MessageCodes.ends_with("E;000005; "));
+    }
+}
+
+TEST_F(DateControlsTest, APickedRepublicDateKeepsItsValueInTheControlAndTheRequest) {
+    ShowForm("4", "/");
+    auto picker = std::make_shared<TFakeDatePicker>();
+    form->LookupService = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(picker));
+    picker->Answer = "20240229";
+    form->pgOption->SetActivePage(form->tsOption2);
+    form->edPrintDate->SetFocus();
+    vcl::WORD key = vcl::VK_F2;
+    form->LookupKeyPressed(key, form->edPrintDate);
+    EXPECT_EQ(form->edPrintDate->Text(), "113/02/29");
+    ASSERT_TRUE(form->BuildRequest());
+    const rtl::Variant& values = form->Request[2];
+    EXPECT_EQ(values[values.HighBound()], rtl::Variant("20240229"));
+    EXPECT_THAT(Shown(), ::testing::IsEmpty());
+}
+
+TEST_F(DateControlsTest, APickedDateTheStyleCannotShowIsRefused) {
+    ShowForm("4", "/");
+    auto picker = std::make_shared<TFakeDatePicker>();
+    form->LookupService = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(picker));
+    for (const char* answer : {"19000101", "29110101"}) {
+        SCOPED_TRACE(answer);
+        Driver().Reset();
+        picker->Answer = answer;
+        EXPECT_EQ(form->PickDate("113/02/29"), "113/02/29");
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+        EXPECT_TRUE(form->MessageCodes.ends_with(std::string("E;000005;") + answer + "; ")) << form->MessageCodes;
+    }
 }
 
 }  // namespace

@@ -154,6 +154,47 @@ TEST_F(SchemesTest, SavedSchemeOpensWithEveryValueBack) {
     EXPECT_TRUE(Shown().empty()) << Shown().front().Text;
 }
 
+// Republic-of-China years of two and three digits keep their dates from the
+// controls into the scheme and back; a date the style cannot show is
+// refused and leaves its control as it was.
+TEST_F(SchemesTest, RepublicYearsKeepTheirDatesThroughASchemeAndUnshownDatesAreRefused) {
+    session->Counter->Settings = {{"Sys001", "4"}, {"Sys002", "/"}};
+    form->GetSetting("");
+    auto* edMonth = new vcl::TMaskEdit(form);
+    edMonth->SetName("edMonth");
+    edMonth->SetParent(form->tsOption1);
+    form->YearMonthControls = "edMonth";
+    constexpr const char* kDates = "edDay.text;spDate.style;edMonth.text;";
+    form->edDay->SetText("113/02/29");
+    form->spDate->edBegin->SetText("99/12/31");
+    form->spDate->edFinal->SetText("100/01/01");
+    edMonth->SetText("113/05");
+    ASSERT_TRUE(form->SaveScheme(kDates, "民国", false));
+    ASSERT_TRUE(form->LoadSchemeList());
+    ASSERT_TRUE(form->ClientDataSet1->FindKey({"民国", "ADMIN", "TRQB58"}));
+    const std::string values = form->ClientDataSet1->FieldByName("VCONDITION")->AsString();
+    EXPECT_EQ(values, "20240229\r\nsp_Range\00320101231\00320110101\r\n202405");
+
+    ClearOptions();
+    edMonth->SetText("");
+    form->lstCondition->SetSelected(Listed("民国"));
+    form->btnOpen->Click();
+    EXPECT_EQ(form->edDay->Text(), "113/02/29");
+    EXPECT_EQ(form->DisplayDateToStored(form->spDate->edBegin->Text()), "20101231");
+    EXPECT_EQ(form->spDate->edFinal->Text(), "100/01/01");
+    EXPECT_EQ(edMonth->Text(), "113/05");
+    EXPECT_TRUE(Shown().empty()) << Shown().front().Text;
+
+    EXPECT_TRUE(form->ApplyScheme(kDates, "19000101\r\nsp_Range\00320240101\00329110101\r\n191101"));
+    EXPECT_EQ(form->edDay->Text(), "113/02/29");
+    EXPECT_EQ(form->spDate->edBegin->Text(), "113/01/01");
+    EXPECT_EQ(form->spDate->edFinal->Text(), "100/01/01");
+    EXPECT_EQ(edMonth->Text(), "113/05");
+    EXPECT_EQ(Shown().size(), 3u);
+    EXPECT_NE(form->MessageCodes.find("E;000005;19000101; E;000005;29110101; E;000005;191101; "), std::string::npos)
+        << form->MessageCodes;
+}
+
 TEST_F(SchemesTest, ExistingNameIsReplacedOnlyWhenAsked) {
     SaveSchemes({"甲"});
     form->edAccount->SetText("A009");

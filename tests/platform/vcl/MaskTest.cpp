@@ -46,6 +46,10 @@ TEST_F(MaskTest, TypingFillsInputPositionsAndKeepsLiterals) {
         {"9999/99/99;1; ", "20a2x4", "2024/  /  ", "2024/  /  "},
         // Typing the literal moves past it, leaving the rest of the field blank.
         {"99/99/9999;1;_", "5/3/2024", "5_/3_/2024", "5 /3 /2024"},
+        // The literal after a full field, which the caret passed by itself, counts as typed.
+        {"9999/99/99;1; ", "2024/05/01", "2024/05/01", "2024/05/01"},
+        {"999/99/99;1; ", "113/02/29", "113/02/29", "113/02/29"},
+        {"999/99/99;1; ", "92/05/07", "92 /05/07", "92 /05/07"},
         {">LL-999;0;*", "ab123", "AB-123", "AB123"},
         {"<ll;1;_", "AB", "ab", "ab"},
         {"\\A\\99;1;_", "7", "A97", "A97"},
