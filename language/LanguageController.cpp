@@ -1,5 +1,6 @@
 #include "language/LanguageController.h"
 
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,8 +11,6 @@
 #include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -58,9 +57,9 @@ bool NamesItsEncoding(std::string_view bytes) {
 // file that names no encoding and is not UTF-8 is read in the system code
 // page, as other text files from outside are.
 bool ReadPackage(xml::XmlDocument& document, const std::string& fileName) {
-    std::ifstream in(os::NativePath(fileName), std::ios::binary);
-    if (!in) return document.Load(fileName);  // tells why the file cannot be read
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const os::TFileContent content = os::ReadFileContent(fileName);
+    if (!content.found || content.error) return document.Load(fileName);  // tells why the file cannot be read
+    const std::string& bytes = content.bytes;
     if (NamesItsEncoding(bytes) || rtl::IsValidUtf8(bytes)) return document.LoadBytes(bytes);
     try {
         return document.LoadXml(rtl::FromCodePage(bytes, rtl::SystemCodePage(), true));

@@ -3,6 +3,7 @@
 #include "support/AlertLog.h"
 
 #include "platform/os/DynLib.h"
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/os/SysInfo.h"
 #include "platform/rtl/CodePage.h"
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace vx {
 
@@ -99,12 +98,10 @@ std::string DecodeAnswer(std::string_view bytes) {
 
 // The answer file's text, and the file removed; false when there is no file.
 bool TakeAnswerFile(const std::string& fileName, std::string& answer) {
-    std::ifstream file(os::NativePath(fileName), std::ios::binary);
-    if (!file) return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    file.close();
+    const os::TFileContent content = os::ReadFileContent(fileName);
+    if (!content.found || content.error) return false;
     os::DeleteFile(fileName);
-    answer = DecodeAnswer(bytes);
+    answer = DecodeAnswer(content.bytes);
     return true;
 }
 

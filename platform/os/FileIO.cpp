@@ -45,9 +45,13 @@ TFileContent ReadFileContent(std::string_view path) {
     TDescriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         std::error_code error = LastError();
-        if (!IsMissing(error)) content.error = error;
+        if (!IsMissing(error)) {
+            content.error = error;
+            content.found = true;
+        }
         return content;
     }
+    content.found = true;
     char buffer[65536];
     for (;;) {
         ssize_t count = ::read(file.Get(), buffer, sizeof buffer);

@@ -14,6 +14,8 @@ struct TFileContent {
     // Set when the name exists but cannot be read (a folder, no permission,
     // an I/O error); clear for a file read whole and for a missing file.
     std::error_code error;
+    // False when nothing has that name (the bytes are then empty, the error clear).
+    bool found = false;
 };
 
 // The bytes of the whole file; none for a missing file or a failure.

@@ -1,5 +1,6 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/xml/XmlEncoding.h"
 #include "platform/xml/XmlParse.h"
@@ -10,19 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 
 namespace xml {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // Writes beside the target first and renames, so that a failed write leaves
 // an existing file as it was.
@@ -87,10 +80,15 @@ bool XmlDocument::LoadBytes(std::string_view bytes) {
     return Accept(text);
 }
 
+// A missing file or one that cannot be read (a folder of that name, an I/O
+// error) fails the load with the reason; nothing is raised.
 bool XmlDocument::Load(const std::string& fileName) {
-    std::optional<std::string> bytes = ReadFile(os::NativePath(fileName));
-    if (!bytes) return Reject({"Cannot open file \"" + fileName + "\": " + std::strerror(errno), 0});
-    return LoadBytes(*bytes);
+    const os::TFileContent content = os::ReadFileContent(fileName);
+    if (!content.found || content.error) {
+        const std::string reason = content.error ? content.error.message() : std::strerror(ENOENT);
+        return Reject({"Cannot open file \"" + fileName + "\": " + reason, 0});
+    }
+    return LoadBytes(content.bytes);
 }
 
 void XmlDocument::Save(const std::string& fileName) const {

@@ -12,6 +12,7 @@
 
 #include "tests/framework/FrameworkTestSupport.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -260,10 +261,11 @@ TEST_F(LanguageTest, PackageNamesTakeTheirFileAndAnotherFileDeactivates) {
 TEST_F(LanguageTest, PackagesThatDoNotLoadRaiseAndLeaveTheControllerInactive) {
     WritePackage("CHS", "TBroken", "<TBroken Caption=");
     WritePackage("CHS", "TGood", "<TGood/>");
+    std::filesystem::create_directories(ClientFolder() + "MultiLanguage/CHS/TFolder.Lng");
     const struct {
         const char* packageName;
         const char* message;
-    } cases[] = {{"TBroken", ""}, {"TMissing", "Cannot open file"}};
+    } cases[] = {{"TBroken", ""}, {"TMissing", "Cannot open file"}, {"TFolder", "Is a directory"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.packageName);
         const auto controller = Controller("TGood");

@@ -102,9 +102,17 @@ TEST_F(XmlFileTest, UnreadableFilesFailTheLoadWithAReason) {
         EXPECT_NE(doc.ParseError().Reason.find(c.reasonPart), std::string::npos) << doc.ParseError().Reason;
         EXPECT_TRUE(doc.DocumentElement().IsNull()) << c.reasonPart;
     }
-    XmlDocument doc;
-    EXPECT_FALSE(doc.Load((folder / "missing.Lng").string()));
-    EXPECT_NE(doc.ParseError().Reason.find("Cannot open file"), std::string::npos) << doc.ParseError().Reason;
+    std::filesystem::create_directories(folder / "folder.Lng");
+    const struct {
+        const char* name;
+        const char* reasonPart;
+    } unopened[] = {{"missing.Lng", "No such file"}, {"folder.Lng", "Is a directory"}};
+    for (const auto& c : unopened) {
+        XmlDocument doc;
+        EXPECT_FALSE(doc.Load((folder / c.name).string())) << c.name;
+        EXPECT_NE(doc.ParseError().Reason.find("Cannot open file"), std::string::npos) << doc.ParseError().Reason;
+        EXPECT_NE(doc.ParseError().Reason.find(c.reasonPart), std::string::npos) << doc.ParseError().Reason;
+    }
 }
 
 TEST_F(XmlFileTest, PathsMayUseBackslashes) {
