@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 namespace appserver {
 namespace {
@@ -52,11 +53,20 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
     return line;
 }
 
+// A server must not serve on defaults in place of settings it cannot read
+// (another port or address than configured): a file that exists but cannot
+// be read stops the start with the reason.
+void RefuseUnreadable(const char* what, const std::string& fileName, std::error_code error) {
+    if (error) throw EUsageError("The " + std::string(what) + " " + fileName + " cannot be read: " + error.message());
+}
+
 // CoravelS.ini in the server folder the registry names; "" when there is none.
 std::string DefaultConfigFile() {
     os::TRegistry registry;
     registry.RootKey = os::HKEY_LOCAL_MACHINE;
-    if (!registry.OpenKeyReadOnly("\\Software\\VXR\\Coravel")) return {};
+    const bool opened = registry.OpenKeyReadOnly("\\Software\\VXR\\Coravel");
+    RefuseUnreadable("registry file", os::RegistryFileName(), registry.ReadError());
+    if (!opened) return {};
     const std::string folder = rtl::Trim(registry.ReadString("ServerPath"));
     if (folder.empty()) return {};
     return os::FindFileNoCase(os::IncludeTrailingSeparator(folder) + "CoravelS.ini");
@@ -72,6 +82,7 @@ int AtLeast(const os::TIniFile& ini, const char* section, const char* key, int d
 
 void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     const os::TIniFile ini(fileName);
+    RefuseUnreadable("configuration file", fileName, ini.ReadError());
     const std::string port = ini.ReadString("DBPasswordCtrl", "ServerPort", std::to_string(host.port));
     host.port = static_cast<std::uint16_t>(PortNumber(rtl::Trim(port), "[DBPasswordCtrl] ServerPort in " + fileName));
     const std::string bindAddress = rtl::Trim(ini.ReadString("AppServer", "BindAddress", ""));
@@ -116,7 +127,9 @@ Options:
   --config FILE    the server configuration (CoravelS.ini); by default the
                    CoravelS.ini in the folder the registry names under
                    HKEY_LOCAL_MACHINE\Software\VXR\Coravel, value ServerPath;
-                   without one, every setting takes its default
+                   without one, every setting takes its default; a
+                   registry or configuration file that exists but cannot
+                   be read stops the start
   --registry FILE  the registry file (sets VX_REGISTRY for the daemon and the
                    server libraries it loads)
   --port N         the port to listen on, instead of the configuration's;

@@ -11,6 +11,7 @@
 
 #include <asio.hpp>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -110,6 +111,18 @@ TEST_F(Daemon, TheCommandLineOverridesTheConfiguration) {
     ASSERT_GT(port, 0) << daemon_->Log();
     EXPECT_NE(std::to_string(port), busyPort);
     EXPECT_EQ(Connection(port)->AppServer().AsObject()->Call("SQLType"), Variant(1));
+}
+
+// A daemon that cannot read its registry would serve on defaults, on another
+// port or address than configured: it refuses to start and says why.
+TEST_F(Daemon, ARegistryThatCannotBeReadStopsTheStartWithTheReason) {
+    std::filesystem::create_directories(folder_.Path() + "registry-folder");
+    const midastest::ScopedRegistry unreadable(folder_.Path() + "registry-folder");
+    daemon_ = std::make_unique<midastest::Daemon>(std::vector<std::string>{"--port", "0"},
+                                                  folder_.Path() + "daemon.log");
+    EXPECT_EQ(daemon_->Port(), 0);
+    EXPECT_EQ(daemon_->WaitForExit(), 2);
+    EXPECT_THAT(daemon_->Log(), HasSubstr("registry-folder cannot be read: Is a directory"));
 }
 
 TEST_F(Daemon, KillingTheServerMidCallGivesTheCallerAnError) {
