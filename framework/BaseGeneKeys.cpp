@@ -200,8 +200,13 @@ bool TfrmBaseGene::RunServerPartInProcess(const rtl::Variant& requestNumber, con
 std::string TfrmBaseGene::ReadyServerPart(const std::string& programId) {
     std::vector<std::string> folders;
     vx::TCoravelIniS().GetWorkDLLPaths(folders);
-    if (folders.empty()) return {};
     const std::string name = programId + "S.DLL";
+    if (folders.empty()) {
+        // No server configuration names a folder: the run ends with the
+        // library-level reason rather than an empty one.
+        ReportFreeText(rtl::Format("Load Library %s Error!", name));
+        return {};
+    }
     std::string packageFolder;
     for (const std::string& folder : folders) {
         const std::string file = folder + name;

@@ -404,7 +404,7 @@ TEST_F(BaseBatchTest, AFailedExecutionShowsTheReasonEndsTheRunAsFailedAndIssuesN
         const char* reason;
     } cases[] = {
         {"on the server", true, false, "the deposits of A001 202405 USD are confirmed"},
-        {"in process, no server folder configured", false, false, ""},
+        {"in process, no server folder configured", false, false, "Load Library TRQB58S.DLL Error!"},
         {"after a run that went through", true, true, "the deposits of A001 202405 USD are confirmed"},
     };
     for (const auto& c : cases) {
