@@ -58,7 +58,7 @@ bool NamesItsEncoding(std::string_view bytes) {
 // page, as other text files from outside are.
 bool ReadPackage(xml::XmlDocument& document, const std::string& fileName) {
     const os::TFileContent content = os::ReadFileContent(fileName);
-    if (!content.found || content.error) return document.Load(fileName);  // tells why the file cannot be read
+    if (!content.WasRead()) return document.Load(fileName);  // tells why the file cannot be read
     const std::string& bytes = content.bytes;
     if (NamesItsEncoding(bytes) || rtl::IsValidUtf8(bytes)) return document.LoadBytes(bytes);
     try {

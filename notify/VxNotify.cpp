@@ -111,7 +111,7 @@ void TfrmNotify::PrepareGrid() {
 // editors; the headers come from the language package.
 void TfrmNotify::FormCreate(vcl::TObject* sender) {
     TVXForm::FormCreate(sender);
-    KeepOfferedType(PortalMode() ? kPortalUserType : kSystemUserType);
+    KeepOfferedType(OfferedTypeLine());
 
     grReceive->SetColEditStyle(kIdCol, vcl::esEllipsis);
     grReceive->SetColEditStyle(kTypeCol, vcl::esPickList);
@@ -128,7 +128,9 @@ void TfrmNotify::FormCreate(vcl::TObject* sender) {
 
 std::string TfrmNotify::TypeLine() const { return FirstLine(*me01->Lines()); }
 
-std::string TfrmNotify::OfferedTypeCode() const { return FirstCharacter(PortalMode() ? kPortalUserType : kSystemUserType); }
+std::string TfrmNotify::OfferedTypeLine() const { return PortalMode() ? kPortalUserType : kSystemUserType; }
+
+std::string TfrmNotify::OfferedTypeCode() const { return FirstCharacter(OfferedTypeLine()); }
 
 // The type list keeps only its line of the offered type; `fallback` when it
 // has none (a language package that gives other types).

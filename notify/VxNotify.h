@@ -66,7 +66,9 @@ private:
 
     // The one line of the type list.
     std::string TypeLine() const;
-    // "5" (portal user) in portal mode, else "1" (system user).
+    // The built-in line of the offered type: portal users in portal mode,
+    // else system users; its code is the first character ("5" or "1").
+    std::string OfferedTypeLine() const;
     std::string OfferedTypeCode() const;
     void KeepOfferedType(const std::string& fallback);
     void PrepareGrid();

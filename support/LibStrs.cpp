@@ -99,7 +99,7 @@ std::string DecodeAnswer(std::string_view bytes) {
 // The answer file's text, and the file removed; false when there is no file.
 bool TakeAnswerFile(const std::string& fileName, std::string& answer) {
     const os::TFileContent content = os::ReadFileContent(fileName);
-    if (!content.found || content.error) return false;
+    if (!content.WasRead()) return false;
     os::DeleteFile(fileName);
     answer = DecodeAnswer(content.bytes);
     return true;

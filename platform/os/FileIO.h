@@ -16,6 +16,9 @@ struct TFileContent {
     std::error_code error;
     // False when nothing has that name (the bytes are then empty, the error clear).
     bool found = false;
+
+    // The file was there and its bytes were read whole.
+    bool WasRead() const { return found && !error; }
 };
 
 // The bytes of the whole file; none for a missing file or a failure.

@@ -84,7 +84,7 @@ bool XmlDocument::LoadBytes(std::string_view bytes) {
 // error) fails the load with the reason; nothing is raised.
 bool XmlDocument::Load(const std::string& fileName) {
     const os::TFileContent content = os::ReadFileContent(fileName);
-    if (!content.found || content.error) {
+    if (!content.WasRead()) {
         const std::string reason = content.error ? content.error.message() : std::strerror(ENOENT);
         return Reject({"Cannot open file \"" + fileName + "\": " + reason, 0});
     }

@@ -34,8 +34,8 @@ void NotifyReceivers(TRequestStore& store, const std::string& number, const TReq
 void EndInterruptedDirectRun(TRequestStore& store, const std::string& number, rtl::TDateTime now) {
     std::string message = kInterrupted;
     try {
-        const std::string summary = store.Find(number)->message;
-        if (!summary.empty()) message = summary + "\n" + message;
+        const std::optional<TStoredRequest> stored = store.Find(number);
+        if (stored && !stored->message.empty()) message = stored->message + "\n" + message;
     } catch (const std::exception& e) {
         message += std::string("\n") + e.what();
     }

@@ -39,6 +39,11 @@ long long RoundedCents(__int128 numerator, int factor, int scale) {
     return static_cast<long long>(quotient);
 }
 
+// The decimal rounded to cents.
+long long Cents(TDecimal value) {
+    return RoundedCents(static_cast<__int128>(value.units) * 100, 1, value.scale);
+}
+
 std::string MonthKey(const TMonthBatchOptions& o) { return o.account + " " + o.yearMonth + " " + o.currency; }
 
 ado::TParameterValues MonthParameters(const TMonthBatchOptions& o) {
@@ -85,9 +90,8 @@ void UpdateDeposits(ado::TVxADOConnection& company, const TMonthBatchOptions& o,
         ++result.deposits;
         result.interestCents += interest;
         if (o.log) {
-            result.lines.push_back("line " + row[0].AsString() + ": amount " +
-                                   MoneyText(RoundedCents(static_cast<__int128>(amount.units) * 100, 1, amount.scale)) +
-                                   ", rate " + row[2].AsString() + "%, interest " + MoneyText(interest));
+            result.lines.push_back("line " + row[0].AsString() + ": amount " + MoneyText(Cents(amount)) + ", rate " +
+                                   row[2].AsString() + "%, interest " + MoneyText(interest));
         }
     }
 }
