@@ -1,6 +1,7 @@
 #include "platform/midas/AppServerHost.h"
 
 #include "platform/midas/FrameChannel.h"
+#include "platform/crypto/Digest.h"
 #include "platform/os/ComServer.h"
 #include "platform/rtl/AutoObject.h"
 
@@ -56,6 +57,7 @@ std::string CallLabel(const Request& request) {
     const std::string name = LogText(request.name, kMaxLoggedName);
     switch (request.kind) {
         case MessageKind::Open: return "open " + name;
+        case MessageKind::Authenticate: return "sign-in " + name;
         case MessageKind::GetProperty: return "get " + name;
         case MessageKind::SetProperty: return "set " + name;
         default: return "call " + name;
@@ -85,20 +87,29 @@ private:
         std::atomic<bool> finished = false;
     };
 
+    // What one connection has established: its sign-in and its object.
+    struct Session {
+        std::optional<TServerAuthentication> authentication;
+        rtl::AutoObjectPtr object;
+        bool ending = false;  // the connection closes after the current answer
+    };
+
     void Accept();
     void Admit(const std::shared_ptr<Client>& client);
     void Refuse(Client& client);
     void ReapFinished();
     void Serve(Client& client);
-    bool Answer(Client& client, const Request& request, rtl::AutoObjectPtr& object);
-    Reply Run(const Request& request, rtl::AutoObjectPtr& object);
-    Reply OpenObject(const Request& request, rtl::AutoObjectPtr& object);
+    bool Answer(Client& client, const Request& request, Session& session);
+    Reply Run(const Request& request, Session& session);
+    Reply SignIn(const Request& request, Session& session);
+    Reply OpenObject(const Request& request, Session& session);
     std::string Encode(Reply& reply) const;
     void Log(const std::string& client, const std::string& text,
              std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
 
     HostOptions options_;
     LogSink sink_;
+    const std::string decoyKey_ = crypto::RandomBytes(32);
     std::mutex logMutex_;
 
     asio::io_context acceptContext_;
@@ -207,11 +218,13 @@ void TAppServerHost::Impl::Serve(Client& client) {
     const std::string peer = client.channel.Peer();
     Log(peer, "connected");
     std::string ending = "closed by the client";
-    rtl::AutoObjectPtr object;
+    Session session;
+    if (options_.verifierLookup) session.authentication.emplace(options_.verifierLookup, decoyKey_);
     try {
         while (const auto body = client.channel.Receive(options_.limits, kNoDeadline, options_.frameTimeout)) {
-            if (!Answer(client, DecodeRequest(*body, options_.limits), object)) {
-                ending = "the server object was not opened";
+            if (!Answer(client, DecodeRequest(*body, options_.limits), session)) {
+                const bool signInFailed = session.authentication && session.authentication->Failed();
+                ending = signInFailed ? "the sign-in failed" : "the server object was not opened";
                 break;
             }
         }
@@ -219,30 +232,35 @@ void TAppServerHost::Impl::Serve(Client& client) {
         ending = e.what();
     }
     client.channel.Close();
-    object.reset();
+    session.object.reset();
     Log(peer, "disconnected: " + LogText(ending, kMaxLoggedError));
 }
 
 // Runs one request and sends its answer; false when the connection should end.
-bool TAppServerHost::Impl::Answer(Client& client, const Request& request, rtl::AutoObjectPtr& object) {
+bool TAppServerHost::Impl::Answer(Client& client, const Request& request, Session& session) {
     const auto startedAt = std::chrono::system_clock::now();
     const auto started = Clock::now();
-    Reply reply = Run(request, object);
+    Reply reply = Run(request, session);
     const std::string frame = Encode(reply);
-    Log(client.channel.Peer(), CallLabel(request) + " " + Milliseconds(Clock::now() - started) + " " + Outcome(reply),
+    std::string outcome = Outcome(reply);
+    if (request.kind == MessageKind::Authenticate && session.authentication && session.authentication->Authenticated())
+        outcome += " as " + LogText(session.authentication->Principal().Describe(), kMaxLoggedName);
+    Log(client.channel.Peer(), CallLabel(request) + " " + Milliseconds(Clock::now() - started) + " " + outcome,
         startedAt);
     client.channel.Send(frame, Clock::now() + options_.frameTimeout);
-    return object != nullptr;
+    return !session.ending;
 }
 
 // The object's answer or its error; an EProtocolError for a request out of turn.
-Reply TAppServerHost::Impl::Run(const Request& request, rtl::AutoObjectPtr& object) {
+Reply TAppServerHost::Impl::Run(const Request& request, Session& session) {
+    if (request.kind == MessageKind::Authenticate) return SignIn(request, session);
+    rtl::AutoObjectPtr& object = session.object;
     const bool opening = request.kind == MessageKind::Open;
     if (opening && object) throw EProtocolError("a second open request on one connection");
     if (!opening && !object) throw EProtocolError("a call before the server object was opened");
     try {
         switch (request.kind) {
-            case MessageKind::Open: return OpenObject(request, object);
+            case MessageKind::Open: return OpenObject(request, session);
             case MessageKind::GetProperty: return Reply::Answer(object->GetProperty(request.name));
             case MessageKind::SetProperty:
                 object->SetProperty(request.name, request.args.at(0));
@@ -260,13 +278,32 @@ Reply TAppServerHost::Impl::Run(const Request& request, rtl::AutoObjectPtr& obje
     }
 }
 
-Reply TAppServerHost::Impl::OpenObject(const Request& request, rtl::AutoObjectPtr& object) {
+// One step of the connection's sign-in; a failed one ends the connection.
+Reply TAppServerHost::Impl::SignIn(const Request& request, Session& session) {
+    if (!session.authentication) {
+        session.ending = true;
+        return Reply::Fault("This application server takes connections without sign-in");
+    }
+    if (session.object) throw EProtocolError("a sign-in after the server object was opened");
+    Reply reply = session.authentication->Step(request);
+    session.ending = session.authentication->Failed();
+    return reply;
+}
+
+Reply TAppServerHost::Impl::OpenObject(const Request& request, Session& session) {
+    session.ending = true;  // unless the object is opened
     if (request.version != kProtocolVersion)
         return Reply::Fault("The application server speaks protocol version " + std::to_string(kProtocolVersion) +
                             ", not " + std::to_string(request.version));
+    const auto& authentication = session.authentication;
+    if (authentication && !authentication->Authenticated())
+        return Reply::Fault("Sign in first: this application server serves signed-in users only");
     rtl::AutoObjectPtr created = os::CreateOleObject(request.name);
+    if (auto* bound = dynamic_cast<rtl::IPrincipalBound*>(created.get()); bound && authentication)
+        bound->BindPrincipal(authentication->Principal());
     rtl::Variant className(created->ClassName());
-    object = std::move(created);
+    session.object = std::move(created);
+    session.ending = false;
     return Reply::Answer(std::move(className));
 }
 

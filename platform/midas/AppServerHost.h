@@ -2,6 +2,8 @@
 // The server end of socket connections: accepts TCP clients, creates for each
 // the object of the class it names (os::CreateOleObject, so classes of server
 // libraries registered in the registry file are found) and runs its calls.
+// With a verifier lookup, each client signs in first and its object serves
+// only the principal it proved.
 //
 // Every client has a thread of its own, on which its object is created,
 // called and released: a slow call holds up only its own client. A malformed
@@ -9,6 +11,7 @@
 // log line per call (time, client, call, outcome, duration; never argument
 // values) and one per connection event.
 
+#include "platform/midas/Authentication.h"
 #include "platform/midas/WireProtocol.h"
 
 #include <chrono>
@@ -28,6 +31,11 @@ struct HostOptions {
     // Time for the rest of a frame (or an answer being sent) once it has begun;
     // an idle connection between frames may wait as long as it likes.
     std::chrono::milliseconds frameTimeout{30000};
+    // When set, a client must sign in (Authentication.h) before it may open
+    // an object, and an object that holds its calls to one user
+    // (rtl::IPrincipalBound) is bound to the connection's principal. Empty:
+    // connections need no authentication.
+    TVerifierLookup verifierLookup;
 };
 
 class TAppServerHost {

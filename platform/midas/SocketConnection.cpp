@@ -1,5 +1,6 @@
 #include "platform/midas/SocketConnection.h"
 
+#include "platform/midas/Authentication.h"
 #include "platform/midas/FrameChannel.h"
 #include "platform/midas/ObjectBroker.h"
 #include "platform/midas/WireProtocol.h"
@@ -31,6 +32,7 @@ public:
         try {
             channel_.Connect(host_, static_cast<std::uint16_t>(port_), deadline);
             std::vector<rtl::Variant> noArgs;
+            if (const auto credentials = ClientCredentials()) SignIn(*credentials, deadline);
             const Reply reply = Exchange(Request::Open(serverName), noArgs, deadline);
             if (reply.IsFault()) throw rtl::EOleError(reply.error);
             className_ = reply.result.AsString();
@@ -80,6 +82,18 @@ public:
     const std::string& ClassName() const { return className_; }
 
 private:
+    // Proves the process's sign-in to the server; its refusal is the server's text.
+    void SignIn(const TClientCredentials& credentials, Deadline deadline) {
+        try {
+            AuthenticateClient(credentials, [&](const Request& request) {
+                std::vector<rtl::Variant> noArgs;
+                return Exchange(request, noArgs, deadline);
+            });
+        } catch (const crypto::EAuthenticationError& e) {
+            throw rtl::EOleError(e.Message());
+        }
+    }
+
     Reply Exchange(const Request& request, std::vector<rtl::Variant>& args, Deadline deadline) {
         const std::string frame = EncodeRequest(request, limits_);
         channel_.Send(frame, deadline);

@@ -2,9 +2,10 @@
 // TSocketConnection: a form's connection to the application server over TCP.
 //
 // Opening connects to Address:Port (or to the first reachable server of the
-// ObjectBroker, when one is set) and asks the server to create an object of
-// the class ServerName; every later call through AppServer goes to that
-// object. AppServer is a late-bound automation object: Invoke, GetProperty and
+// ObjectBroker, when one is set), signs in with the process's credentials
+// when it has any (Authentication.h), and asks the server to create an
+// object of the class ServerName; every later call through AppServer goes to
+// that object. AppServer is a late-bound automation object: Invoke, GetProperty and
 // SetProperty travel to the server, by-reference arguments come back into the
 // caller's arguments, and the error a server method raises comes back as an
 // rtl::EOleError with the server's text.

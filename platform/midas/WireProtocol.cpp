@@ -296,6 +296,12 @@ Request Request::Invoke(std::string method, std::vector<Variant> args) {
     return request;
 }
 
+Request Request::Authenticate(std::string mechanism, std::vector<Variant> args) {
+    Request request = Invoke(std::move(mechanism), std::move(args));
+    request.kind = MessageKind::Authenticate;
+    return request;
+}
+
 Request Request::GetProperty(std::string name) {
     Request request;
     request.kind = MessageKind::GetProperty;
@@ -334,6 +340,7 @@ std::string EncodeRequest(const Request& request, const WireLimits& limits) {
             writer.Text(request.name);
             break;
         case MessageKind::Invoke:
+        case MessageKind::Authenticate:
             writer.Text(request.name);
             if (request.args.size() > UINT32_MAX) throw ESendError("Too many arguments");
             writer.U32(static_cast<std::uint32_t>(request.args.size()));
@@ -390,8 +397,9 @@ Request DecodeRequest(std::string_view body, const WireLimits& limits) {
             request.version = reader.U16("the protocol version");
             request.name = reader.Text("the server name");
             break;
-        case MessageKind::Invoke: {
-            request.name = reader.Text("the method name");
+        case MessageKind::Invoke:
+        case MessageKind::Authenticate: {
+            request.name = reader.Text(request.kind == MessageKind::Invoke ? "the method name" : "the mechanism");
             const std::uint32_t count = reader.Count("an argument list", kMinValueSize);
             request.args.reserve(count);
             for (std::uint32_t i = 0; i < count; ++i) request.args.push_back(reader.Value(0));

@@ -3,6 +3,8 @@
 //
 // A frame is a 32-bit little-endian body length followed by the body. The body
 // starts with a message kind byte:
+//   Authenticate text mechanism, u32 argument count, the arguments: one step
+//                of a password exchange, answered by the server's next step
 //   Open         u16 protocol version, text server name (ProgID)
 //   Invoke       text method, u32 argument count, the arguments
 //   GetProperty  text name
@@ -62,12 +64,13 @@ enum class MessageKind : std::uint8_t {
     Invoke = 0x02,
     GetProperty = 0x03,
     SetProperty = 0x04,
+    Authenticate = 0x05,
     Answer = 0x81,
     Fault = 0x82,
 };
 
-// A message from the client: open a server object, call a method, read or
-// write a property.
+// A message from the client: authenticate, open a server object, call a
+// method, read or write a property.
 struct Request {
     MessageKind kind = MessageKind::Invoke;
     std::uint16_t version = kProtocolVersion;  // Open only
@@ -76,6 +79,7 @@ struct Request {
 
     static Request Open(std::string serverName);
     static Request Invoke(std::string method, std::vector<rtl::Variant> args);
+    static Request Authenticate(std::string mechanism, std::vector<rtl::Variant> args);
     static Request GetProperty(std::string name);
     static Request SetProperty(std::string name, rtl::Variant value);
 };

@@ -4,6 +4,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/ComObj.h"
+#include "platform/rtl/Principal.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace os {
@@ -37,7 +38,12 @@ rtl::AutoObjectPtr CreateOleObject(std::string_view progId) {
         if (library.empty()) throw rtl::EOleError("Invalid class string '" + std::string(progId) + "'");
         LoadServerLibrary(progId, library);
     }
-    return rtl::CreateInProcessObject(progId);
+    rtl::AutoObjectPtr object = rtl::CreateInProcessObject(progId);
+    // An object created in this process serves the user this process signed in as.
+    const rtl::TPrincipal principal = rtl::ProcessPrincipal();
+    if (auto* bound = dynamic_cast<rtl::IPrincipalBound*>(object.get()); bound && !principal.Empty())
+        bound->BindPrincipal(principal);
+    return object;
 }
 
 }  // namespace os

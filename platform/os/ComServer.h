@@ -19,7 +19,8 @@ std::string InprocServerFileName(std::string_view progId);
 // stays loaded); its start code registers its classes, and the factory is looked
 // up again. An unknown ProgID, a library that cannot be loaded and a library
 // that does not register the class are each an rtl::EOleError naming the ProgID
-// (and the library).
+// (and the library). An object that holds its calls to one user
+// (rtl::IPrincipalBound) is bound to the process's principal when it has one.
 rtl::AutoObjectPtr CreateOleObject(std::string_view progId);
 
 }  // namespace os

@@ -24,6 +24,9 @@ namespace suite {
 inline constexpr std::string_view kDemoUser = "DS";
 inline constexpr std::string_view kDemoCompany = "VXDEMO";
 inline constexpr std::string_view kDemoDatabase = "DEMO";
+// The demo user's documented password (demo data, company_demo.sql; FIN01
+// signs in with "fin01-demo", FIN02 with "fin02-demo").
+inline constexpr std::string_view kDemoPassword = "ds-demo";
 
 struct TDemoInstallationOptions {
     std::string serverLibrary;        // the ReportCounterS library the registry names

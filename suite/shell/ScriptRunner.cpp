@@ -4,6 +4,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/UIDriver.h"
+#include "suite/data/Credentials.h"
+#include "suite/shell/SignIn.h"
 
 #include <array>
 #include <cstdio>
@@ -201,6 +203,7 @@ void TScriptRunner::OpenSession(const TWords& words) {
     if (words.size() > 4) params.emplace_back(IntegerArgument(words[4], "HWND"));
     if (words.size() > 5) params.emplace_back(words[5]);
     if (controller_) throw EScriptError("a session is open: free it first");
+    SignIn({words[1], words[2], words[3]});
 
     auto context = std::make_shared<TShellContext>(TShellContext{installation_, {words[1], words[2], words[3]}});
     session_ = std::make_shared<TShellSession>(std::move(context));
@@ -217,6 +220,23 @@ void TScriptRunner::OpenSession(const TWords& words) {
     controller_->OnNotify = TControllerNotifyEvent(
         this, "notify", [this](int code, TDLLBaseController* controller) { Notified(code, controller); });
     Write("initialize " + std::to_string(controller_->Initialize(rtl::Variant::ArrayOf(std::move(params)))));
+}
+
+// Signs the session's user in, unless the process is signed in as that user
+// already; a refusal is a script error and opens no session.
+void TScriptRunner::SignIn(const rtl::TPrincipal& principal) {
+    if (principal == signedIn_ && rtl::ProcessPrincipal() == principal) return;
+    signedIn_ = {};
+    if (password_.empty())
+        throw EScriptError("sign-in of " + principal.User + " refused: no password given (vxshell --password-file FILE)");
+    try {
+        SignInProcess(principal, password_);
+    } catch (const suite::ESignInError& e) {
+        throw EScriptError("sign-in refused: " + e.Message());
+    } catch (const std::exception& e) {
+        throw EScriptError("sign-in of " + principal.User + " failed: " + e.what());
+    }
+    signedIn_ = principal;
 }
 
 void TScriptRunner::FinishSession() {

@@ -6,6 +6,7 @@
 //   int errors = runner.Run(scriptStream);
 
 #include "module/DLLBaseCtrller.h"
+#include "platform/rtl/Principal.h"
 #include "suite/shell/ScriptSyntax.h"
 #include "suite/shell/ShellSession.h"
 
@@ -29,6 +30,8 @@ public:
 
     // Writes each action line, prefixed with "> ", before its outcome.
     void SetEcho(bool echo) { echo_ = echo; }
+    // The password the session action signs its user in with.
+    void SetPassword(std::string password) { password_ = std::move(password); }
 
     // Runs every line of the script, then frees a controller that is still
     // open. Returns the number of script errors (each also an "error" line).
@@ -78,6 +81,7 @@ private:
     template <class Action>
     void AsUser(Action&& action);
 
+    void SignIn(const rtl::TPrincipal& principal);
     void Notified(int code, TDLLBaseController* controller);
     void Write(const std::string& line);
 
@@ -88,6 +92,8 @@ private:
     TDLLBaseController* controller_ = nullptr;
     std::shared_ptr<TShellSession> session_;
     bool echo_ = false;
+    std::string password_;
+    rtl::TPrincipal signedIn_;  // whom the process signed in as with password_
     int errors_ = 0;
     int lineNumber_ = 0;
 };

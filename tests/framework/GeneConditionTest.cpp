@@ -9,6 +9,7 @@
 #include "controls/SelectPnl.h"
 #include "controls/VxrEdit.h"
 #include "framework/BaseOpt.h"
+#include "platform/rtl/Principal.h"
 #include "platform/rtl/ComObj.h"
 #include "suite/data/DemoInstallation.h"
 
@@ -116,6 +117,8 @@ protected:
 
     void SetUp() override {
         FrameworkTest::SetUp();
+        // The process acts for the session's user, as the shell's does after sign-in.
+        rtl::SetProcessPrincipal({"ADMIN", "C01", "COMPANYDB"});
         const std::string server = ClientFolder() + "../server/";
         WriteFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Software\\VXR\\Coravel]\n\"ClientPath\"=\"" + ClientFolder() +
                                       "\"\n\"ServerPath\"=\"" + server +
@@ -135,6 +138,7 @@ protected:
     }
     void TearDown() override {
         holder_.reset();
+        rtl::SetProcessPrincipal({});
         FrameworkTest::TearDown();
     }
 

@@ -2,6 +2,7 @@
 
 #include "controls/SelectPnl.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Principal.h"
 #include "suite/data/DemoInstallation.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,16 @@ protected:
                                       VX_REPORTCOUNTERS_LIBRARY + "\"\n");
         WriteFile("server/CoravelS.ini", "[DBE Setting]\nMainDBType=SQLITE\nMainServerName=Data\n");
         suite::CreateServerDatabase(server + "Data/VXSERVER.db");
+        // The process acts for the session's user, as the shell's does after sign-in.
+        rtl::SetProcessPrincipal({"ADMIN", "C01", "COMPANYDB"});
         form = NewFormOf<TSchemeForm>();
         ASSERT_TRUE(form->Initialize(FullSession()));
         ASSERT_TRUE(form->AppServer.IsObject());
+    }
+
+    void TearDown() override {
+        ProgramFormTest::TearDown();
+        rtl::SetProcessPrincipal({});
     }
 
     std::string ServerFolder() const { return ClientFolder() + "../server/"; }

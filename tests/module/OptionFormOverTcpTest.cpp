@@ -8,6 +8,7 @@
 #include "tests/framework/ProgramFormFixture.h"
 #include "tests/platform/midas/MidasTestSupport.h"
 #include "tests/platform/os/OsTestSupport.h"
+#include "tests/suite/data/SignInSupport.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/UIDriver.h"
@@ -55,11 +56,13 @@ protected:
         ASSERT_GT(port_, 0) << daemon_->Log();
         midastest::PointWorkstationAt(folder_ + "demo/client/CoravelC.ini", "localhost", port_);
         vcl::HeadlessDriver().Reset();
+        suitetest::SignInAs(suitetest::kDemoPrincipal, std::string(suite::kDemoPassword));
     }
     void TearDown() override {
         vcl::Application->ProcessMessages();
         holder_.reset();
         vcl::HeadlessDriver().Reset();
+        suitetest::SignOut();
         daemon_.reset();
         registry_.reset();
         std::filesystem::remove_all(folder_);

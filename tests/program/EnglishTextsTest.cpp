@@ -6,6 +6,7 @@
 #include "framework/GeneConditionCF.h"
 #include "notify/PortalUser.h"
 #include "notify/VxNotify.h"
+#include "platform/rtl/Principal.h"
 #include "program/Trqb58CF.h"
 
 #include "tests/framework/ProgramFormFixture.h"
@@ -143,6 +144,8 @@ protected:
         options.uiCodePage = "437";
         const suite::TDemoInstallation install = suite::LayOutDemoInstallation(folder_ + "demo", options);
         registry_.emplace("VX_REGISTRY", install.registryFile);
+        // The process acts for the session's user, as the shell's does after sign-in.
+        rtl::SetProcessPrincipal({"DS", "VXDEMO", "DEMO"});
         // The company's title is data that the captions show; an English company's title is English.
         ado::TVxADOConnection company("Provider=SQLite;Data Source=" + install.companyDatabase);
         company.ExecSQL("UPDATE VXSETTING SET SY003 = 'Demo Ltd.' WHERE SY002 = 'VXR002'");
@@ -152,6 +155,7 @@ protected:
     void TearDown() override {
         vcl::Application->ProcessMessages();
         holder_.reset();
+        rtl::SetProcessPrincipal({});
         vcl::HeadlessDriver().Reset();
         rtl::SetSystemCodePage(0);
         registry_.reset();

@@ -7,6 +7,7 @@
 
 #include "program/Trqb58CF.h"
 
+#include "platform/rtl/Principal.h"
 #include "tests/framework/ProgramFormFixture.h"
 #include "tests/platform/os/OsTestSupport.h"
 
@@ -53,12 +54,15 @@ protected:
         options.serverParts = {os::ExecutableFolder() + "TRQB58S.so"};
         install = suite::LayOutDemoInstallation(folder_ + "demo", options);
         registry_.emplace("VX_REGISTRY", install.registryFile);
+        // The process acts for the session's user, as the shell's does after sign-in.
+        rtl::SetProcessPrincipal({"DS", "VXDEMO", "DEMO"});
         rtl::SetSystemCodePage(936);
         vcl::HeadlessDriver().Reset();
     }
     void TearDown() override {
         vcl::Application->ProcessMessages();
         holders_.clear();
+        rtl::SetProcessPrincipal({});
         vcl::HeadlessDriver().Reset();
         rtl::SetSystemCodePage(0);
         registry_.reset();

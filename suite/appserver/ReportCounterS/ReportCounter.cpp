@@ -29,19 +29,39 @@ rtl::Variant GetPower(const rtl::Variant& request) {
     return ReadRights(*OpenServerDatabase(), key);
 }
 
+TClaims PowerClaims(const rtl::DispatchArgs& a) {
+    return {.user = ElementText(a[0], 1), .database = ElementText(a[0], 0)};
+}
+
+// A request array's environment [0] names its company [4], user [5] and database [6].
+TClaims RequestClaims(const rtl::DispatchArgs& a) {
+    const std::optional<std::string> none;
+    if (!a[0].IsArray() || a[0].DimCount() != 1 || a[0].Length() == 0) return {};
+    const rtl::Variant& environment = a[0][a[0].LowBound()];
+    if (!environment.IsArray() || environment.DimCount() != 1) return {};
+    const auto at = [&](int index) { return index <= environment.HighBound() ? ElementText(environment, index - environment.LowBound()) : none; };
+    return {.user = at(5), .company = at(4), .database = at(6)};
+}
+
+TClaims ServerPartClaims(const rtl::DispatchArgs& a) {
+    return {.user = rtl::VarToStr(a[4]), .company = rtl::VarToStr(a[3]), .database = rtl::VarToStr(a[7])};
+}
+
 const rtl::ClassRegistration registration(kReportCounterProgId, [] { return std::make_shared<TdmReportCounter>(); });
 
 }  // namespace
 
 TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCounterProgId)) {
     DefineServerMethod("SQLType", 0, [](Args&) { return SQLType(); });
-    DefineServerMethod("GetPower", 1, [](Args& a) { return GetPower(a[0]); });
+    DefineServerMethod("GetPower", 1, [](Args& a) { return GetPower(a[0]); }, PowerClaims);
     DefineMethod("ErrorDescript", 0, [this](Args&) { return rtl::Variant(lastError_); });
 
-    // Request and Request1 answer "ERROR" rather than raise; ErrorDescript says why.
+    // Request and Request1 answer "ERROR" rather than raise, also for a request
+    // of someone else; ErrorDescript says why.
     const auto orError = [this](Method method) -> Method {
         return [this, method = std::move(method)](Args& args) {
             try {
+                CheckClaims(Caller(), RequestClaims(args));
                 return method(args);
             } catch (const std::exception& e) {
                 lastError_ = e.what();
@@ -51,19 +71,35 @@ TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCo
     };
     DefineServerMethod("Request", 1, orError([](Args& a) { return QueueRequest(a[0]); }));
     DefineServerMethod("Request1", 2, orError([](Args& a) { return RegisterDirectRun(a[0], a[1]); }));
-    DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [](Args& a) { return ExecuteServerPart(a); });
-    DefineServerMethod("UpdateStatus1", rtl::ArgCount(3, 4), [](Args& a) {
+    DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [this](Args& a) { return ExecuteServerPart(a, Caller()); },
+                       ServerPartClaims);
+    DefineServerMethod("UpdateStatus1", rtl::ArgCount(3, 4), [this](Args& a) {
         const bool succeeded = a.Count() < 4 || a[3].IsEmptyOrNull() || a[3].AsBoolean();
-        UpdateDirectRunStatus(a[0], a[1], a[2], succeeded);
+        UpdateDirectRunStatus(a[0], a[1], a[2], succeeded, Caller());
         return rtl::Variant();
     });
-    for (TServerMethod& scheme : SchemeMethods()) DefineServerMethod(scheme.name, scheme.count, std::move(scheme.method));
+    for (TServerMethod& scheme : SchemeMethods())
+        DefineServerMethod(scheme.name, scheme.count, std::move(scheme.method), std::move(scheme.claims));
 }
 
-void TdmReportCounter::DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method) {
-    DefineMethod(name, count, [this, method = std::move(method)](Args& args) {
+void TdmReportCounter::BindPrincipal(const rtl::TPrincipal& principal) {
+    if (!principal_.Empty() && !(principal_ == principal))
+        throw rtl::EOleError("This server object serves " + principal_.Describe() + " already");
+    principal_ = principal;
+}
+
+const rtl::TPrincipal& TdmReportCounter::Caller() const {
+    if (principal_.Empty())
+        throw rtl::EOleError("Not signed in: the application server serves signed-in users only");
+    return principal_;
+}
+
+void TdmReportCounter::DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method, TClaimsOf claims) {
+    DefineMethod(name, count, [this, method = std::move(method), claims = std::move(claims)](Args& args) {
         lastError_.clear();
         try {
+            const rtl::TPrincipal& caller = Caller();
+            if (claims) CheckClaims(caller, claims(args));
             return method(args);
         } catch (const std::exception& e) {
             lastError_ = e.what();

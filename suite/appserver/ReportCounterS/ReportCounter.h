@@ -15,8 +15,16 @@
 // A method is defined with DefineServerMethod, which keeps its failure's text
 // for ErrorDescript; each method's body lives in a unit of its own (Rights.cpp),
 // so the scheme and request methods join the same way.
+//
+// The object serves one principal (rtl::IPrincipalBound): the application
+// server host binds it to the connection's signed-in user, the object factory
+// to the user this process signed in as. Until then every method but
+// ErrorDescript refuses; afterwards a method whose arguments name another
+// user, company or database than the principal's refuses (Caller.h).
 
 #include "platform/rtl/AutoObject.h"
+#include "platform/rtl/Principal.h"
+#include "suite/appserver/ReportCounterS/Caller.h"
 
 #include <string>
 #include <string_view>
@@ -25,17 +33,23 @@ namespace appserver {
 
 inline constexpr std::string_view kReportCounterProgId = "ReportCounterS.dmReportCounter";
 
-class TdmReportCounter : public rtl::DispatchObject {
+class TdmReportCounter : public rtl::DispatchObject, public rtl::IPrincipalBound {
 public:
     TdmReportCounter();
 
+    void BindPrincipal(const rtl::TPrincipal& principal) override;
+
 protected:
-    // Defines a method whose start clears the last error and whose failure
-    // sets it before reaching the caller.
-    void DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method);
+    // Defines a method whose start clears the last error, checks the caller
+    // and the claims of its arguments, and whose failure sets the last error
+    // before reaching the caller.
+    void DefineServerMethod(std::string_view name, rtl::ArgCount count, Method method, TClaimsOf claims = {});
 
 private:
+    const rtl::TPrincipal& Caller() const;
+
     std::string lastError_;
+    rtl::TPrincipal principal_;
 };
 
 }  // namespace appserver

@@ -58,12 +58,32 @@ jobs::TStoredRequest DirectRun(TRequestStore& store, const std::string& number) 
     return *stored;
 }
 
-void CheckSameRequest(const jobs::TRequestEnvironment& env, const rtl::DispatchArgs& args, const std::string& number) {
+// Only the principal that registered a direct run may run or end it.
+void CheckOwner(const jobs::TRequestEnvironment& env, const rtl::TPrincipal& caller, const std::string& number) {
+    if (env.user != caller.User || env.company != caller.Company || env.database != caller.Database)
+        Fail("request " + number + " belongs to another user, company or database than " + caller.Describe());
+}
+
+// The same texts in the same places: the registered values travelled in the
+// request's code page, the run's values in the client's own.
+bool SameValues(const rtl::Variant& a, const rtl::Variant& b) {
+    if (a.IsArray() != b.IsArray()) return false;
+    if (!a.IsArray()) return rtl::VarToStr(a) == rtl::VarToStr(b);
+    if (a.DimCount() != 1 || b.DimCount() != 1 || a.LowBound() != b.LowBound() || a.HighBound() != b.HighBound())
+        return false;
+    for (int i = a.LowBound(); i <= a.HighBound(); ++i)
+        if (!SameValues(a[i], b[i])) return false;
+    return true;
+}
+
+void CheckSameRequest(const TRequest& request, const rtl::DispatchArgs& args, const std::string& number) {
+    const jobs::TRequestEnvironment& env = request.environment;
     const auto text = [&](std::size_t i) { return rtl::Trim(rtl::VarToStr(args[i])); };
     if (rtl::UpperCase(text(1)) != env.programId || text(3) != env.company || text(4) != env.user ||
         text(7) != env.database) {
         Fail("the program, company, user or database differ from those of request " + number);
     }
+    if (!SameValues(args[8], request.Values())) Fail("the option values differ from those registered with request " + number);
 }
 
 // A successful run leaves the request to the client, which ends it with
@@ -88,31 +108,35 @@ rtl::Variant RegisterDirectRun(const rtl::Variant& array, const rtl::Variant& ma
     return rtl::Variant(Register(array, jobs::TOrigin::Client, rtl::Trim(rtl::VarToStr(machine))));
 }
 
-rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args) {
+rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args, const rtl::TPrincipal& caller) {
     const std::string number = rtl::Trim(rtl::VarToStr(args[0]));
     TRequestStore store = OpenStore();
     const jobs::TStoredRequest stored = DirectRun(store, number);
+    const TRequest request = ReadRequest(stored.array);
+    const jobs::TRequestEnvironment& env = request.environment;
+    CheckOwner(env, caller, number);
     if (stored.state != jobs::TState::Running) Fail("request " + number + " has ended already");
-    const jobs::TRequestEnvironment env = ReadRequest(stored.array).environment;
-    CheckSameRequest(env, args, number);
+    CheckSameRequest(request, args, number);
 
     const std::string subRequest = rtl::Trim(rtl::VarToStr(args[10]));
     const std::string productCode = args.Count() > 11 ? rtl::VarToStr(args[11]) : std::string();
     store.Log(number, subRequest, false, "Server part started", rtl::Now());
     const jobs::TServerPartRun outcome = jobs::RunServerPart(
         env.programId, jobs::ServerPartArguments({number, env.company, env.user, env.database,
-                                                  rtl::UpperCase(rtl::VarToStr(args[6])), args[8], subRequest, productCode}));
+                                                  rtl::UpperCase(rtl::VarToStr(args[6])), request.Values(), subRequest,
+                                                  productCode}));
     RecordServerPartRun(store, number, subRequest, outcome);
     if (!outcome.succeeded) Fail(outcome.error);
     return rtl::Variant(outcome.message);
 }
 
 void UpdateDirectRunStatus(const rtl::Variant& numberValue, const rtl::Variant& messageLog, const rtl::Variant& time,
-                           bool succeeded) {
+                           bool succeeded, const rtl::TPrincipal& caller) {
     const std::string number = rtl::Trim(rtl::VarToStr(numberValue));
     if (rtl::SameText(number, kRequestError)) return;  // the registration failed: nothing to end
     TRequestStore store = OpenStore();
     const jobs::TStoredRequest stored = DirectRun(store, number);
+    CheckOwner(ReadRequest(stored.array).environment, caller, number);
     const std::string log = rtl::VarToStr(messageLog);
     rtl::TDateTime end = rtl::Now();
     if (!time.IsEmptyOrNull()) {

@@ -8,8 +8,9 @@
 //   ExecSvrDLL(number, program, 0, company, user, server class, kind,
 //              database, values, 1, sub-request, product code)
 //                                   runs the program's server part for a direct
-//                                   run and answers its summary; a failure
-//                                   raises with its text
+//                                   run with the values registered for it (the
+//                                   call's values must be the same) and answers
+//                                   its summary; a failure raises with its text
 //   UpdateStatus1(number, log, time[, succeeded])
 //                                   ends a direct run with the client's message
 //                                   log, as failed when `succeeded` is false (a
@@ -22,6 +23,7 @@
 // ErrorDescript tells why; nothing is stored then.
 
 #include "platform/rtl/AutoObject.h"
+#include "platform/rtl/Principal.h"
 #include "platform/rtl/Variant.h"
 
 #include <string_view>
@@ -32,8 +34,9 @@ inline constexpr std::string_view kRequestError = "ERROR";
 
 rtl::Variant QueueRequest(const rtl::Variant& array);
 rtl::Variant RegisterDirectRun(const rtl::Variant& array, const rtl::Variant& machine);
-rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args);
+// Both act only on a direct run that the caller registered.
+rtl::Variant ExecuteServerPart(const rtl::DispatchArgs& args, const rtl::TPrincipal& caller);
 void UpdateDirectRunStatus(const rtl::Variant& number, const rtl::Variant& messageLog, const rtl::Variant& time,
-                           bool succeeded);
+                           bool succeeded, const rtl::TPrincipal& caller);
 
 }  // namespace appserver

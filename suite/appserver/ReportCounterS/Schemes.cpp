@@ -208,17 +208,23 @@ std::vector<TServerMethod> SchemeMethods() {
     auto providers = std::make_shared<midas::TProviderList>();
     providers->Add(std::string(kSchemeProvider), [chosen] { return SchemePacket(*chosen); });
     using Args = rtl::DispatchArgs;
+    // The user a scheme array names, at 0 for LoadTable and at 1 otherwise.
+    const auto userAt = [](int index) {
+        return [index](const Args& a) { return TClaims{.user = ElementText(a[0], index)}; };
+    };
     return {
         {"LoadTable", 1,
          [chosen](Args& a) {
              CheckArray(a[0], 2, "LoadTable", "[user id, program id]");
              *chosen = OwnerOf(TextAt(a[0], 0), TextAt(a[0], 1));
              return rtl::Variant();
-         }},
-        {std::string(midas::kGetRecordsMethod), 1, [providers](Args& a) { return providers->GetRecords(a[0]); }},
-        {"InsertConTable", 1, [](Args& a) { return InsertScheme(a[0]); }},
-        {"DeleteConTable", 1, [](Args& a) { return DeleteScheme(a[0]); }},
-        {"ChangeConName", 2, [](Args& a) { return RenameScheme(a[0], a[1]); }},
+         },
+         userAt(0)},
+        {std::string(midas::kGetRecordsMethod), 1, [providers](Args& a) { return providers->GetRecords(a[0]); }, {}},
+        {"InsertConTable", 1, [](Args& a) { return InsertScheme(a[0]); }, userAt(1)},
+        {"DeleteConTable", 1, [](Args& a) { return DeleteScheme(a[0]); }, userAt(1)},
+        // The renaming refuses a new key of another user than the old one's.
+        {"ChangeConName", 2, [](Args& a) { return RenameScheme(a[0], a[1]); }, userAt(1)},
     };
 }
 

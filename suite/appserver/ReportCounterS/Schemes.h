@@ -22,6 +22,7 @@
 // then. Arguments of the wrong shape and database failures raise.
 
 #include "platform/rtl/AutoObject.h"
+#include "suite/appserver/ReportCounterS/Caller.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct TServerMethod {
     std::string name;
     rtl::ArgCount count;
     rtl::DispatchObject::Method method;
+    TClaimsOf claims;  // the user its arguments act for
 };
 
 // The methods above for one server object; they share that object's choice of LoadTable.

@@ -5,6 +5,7 @@
 #include "QueueWorker.h"
 
 #include "platform/midas/AppServerHost.h"
+#include "suite/data/Credentials.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     AllowAllDescriptors();
 
+    // Every client signs in as a user of the company database it names.
+    config.host.verifierLookup = suite::FindVerifier;
     midas::TAppServerHost host(config.host, WriteLine);
     try {
         const std::uint16_t port = host.Start();

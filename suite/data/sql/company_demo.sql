@@ -39,6 +39,13 @@ INSERT INTO VXRMA (MA001, MA002, MA003, MA004, MA005) VALUES
     ('FIN01', '王会计', '13900000001', 'wang@example.com', 'Y'),
     ('FIN02', '李出纳', '', 'li@example.com', 'Y');
 
+-- The demo users' passwords (documented demo passwords: DS "ds-demo", FIN01
+-- "fin01-demo", FIN02 "fin02-demo"), stored as SCRAM-SHA-256 verifiers.
+INSERT INTO VXUSERPW (UP001, UP002) VALUES
+    ('DS', 'SCRAM-SHA-256$100000:38K+Hi7v5rtXcT8ezWZQgg==$0g3BD+qbT2eiaZeolLl8ZdAWKa5w/5Ml4v6JEuJDjL8=:KakwIq/8AiW1JMTvBRGecZjF3+ZwPMrxpRmuR4liyvQ='),
+    ('FIN01', 'SCRAM-SHA-256$100000:91VmBWcz029AhZZyUnkZIg==$/bxYW6RKElfjKqdsBJDzlggcAtZXhKiCThLuioQqASE=:2TF5ac+64ZObR79Mk5pdeb1pIqqOCg7XC0S0JWRJPaI='),
+    ('FIN02', 'SCRAM-SHA-256$100000:1sDo0hOY9m8bzdVloYOURQ==$IJc1MjQspS4UjnyHN0EOJ9OKtDr3Bi1mbuRK5jZOKOQ=:TZXF/G+biabWYhLSyq2lB8w5nL9ZA3XglLOvbwflAyc=');
+
 INSERT INTO VXRINTMA (MA001, MA002, MA003) VALUES
     ('StartupPortal', '是否启用门户', 'N'),
     ('Portal WS', '门户 Web 服务地址', '');

@@ -118,6 +118,13 @@ CREATE TABLE VXRMA (
     MA005 VARCHAR(1)  NOT NULL DEFAULT 'Y'   -- Y: active
 );
 
+-- Users' passwords as SCRAM-SHA-256 verifiers (salted slow hashes): never
+-- the password itself.
+CREATE TABLE VXUSERPW (
+    UP001 VARCHAR(10) NOT NULL PRIMARY KEY,  -- user id (VXRMA)
+    UP002 VARCHAR(200) NOT NULL              -- SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>
+);
+
 -- Integration settings, e.g. 'StartupPortal' and 'Portal WS'.
 CREATE TABLE VXRINTMA (
     MA001 VARCHAR(30) NOT NULL PRIMARY KEY,  -- setting

@@ -21,13 +21,19 @@ constexpr int kExitScriptErrors = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: vxshell [--registry FILE] [--language CHS|CHT|ENG] [--echo] [--headless] MODULE [SCRIPT]\n"
+    "usage: vxshell [--registry FILE] [--password-file FILE | --password TEXT] [--language CHS|CHT|ENG]\n"
+    "               [--echo] [--headless] MODULE [SCRIPT]\n"
     "\n"
     "Loads the program module MODULE (a shared library exporting GetController) and runs a\n"
     "session of it headless from SCRIPT (a file; standard input when missing or \"-\"), one\n"
     "action a line, printing a transcript to standard output.\n"
     "\n"
     "  --registry FILE   the installation's registry file (sets VX_REGISTRY for the module)\n"
+    "  --password-file FILE\n"
+    "                    the file whose first line is the password that each session action\n"
+    "                    signs its user in with (\"-\": standard input's first line)\n"
+    "  --password TEXT   the password itself (visible to other users of the machine in the\n"
+    "                    process list: prefer --password-file)\n"
     "  --language L      the language of message texts: CHS, CHT or ENG (default: from the\n"
     "                    user-interface code page of the workstation configuration)\n"
     "  --echo            print each action line, prefixed with \"> \", before its outcome\n"
@@ -39,6 +45,8 @@ constexpr const char* kUsage =
 
 struct TOptions {
     std::string Registry;
+    std::string Password;
+    std::string PasswordFile;
     std::optional<shell::TLanguage> Language;
     bool Echo = false;
     std::string Module;
@@ -60,6 +68,8 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& args, int& 
         if (arg == "--echo") options.Echo = true;
         else if (arg == "--headless") continue;
         else if (arg == "--registry" && hasValue) options.Registry = args[++i];
+        else if (arg == "--password" && hasValue) options.Password = args[++i];
+        else if (arg == "--password-file" && hasValue) options.PasswordFile = args[++i];
         else if (arg == "--language" && hasValue) {
             shell::TLanguage language;
             if (!shell::TryParseLanguage(args[++i], language)) {
@@ -74,6 +84,11 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& args, int& 
             return std::nullopt;
         } else positional.push_back(arg);
     }
+    if (!options.Password.empty() && !options.PasswordFile.empty()) {
+        std::cerr << "vxshell: give --password or --password-file, not both\n";
+        exitCode = kExitUsage;
+        return std::nullopt;
+    }
     if (positional.empty() || positional.size() > 2) {
         std::cerr << kUsage;
         exitCode = kExitUsage;
@@ -82,6 +97,21 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& args, int& 
     options.Module = positional[0];
     if (positional.size() > 1 && positional[1] != "-") options.Script = positional[1];
     return options;
+}
+
+// The first line of the password file, without its line end; nullopt (after a
+// message) when it cannot be read.
+std::optional<std::string> ReadPasswordFile(const std::string& fileName) {
+    std::ifstream file;
+    if (fileName != "-") file.open(fileName);
+    std::istream& input = fileName == "-" ? std::cin : file;
+    std::string password;
+    if ((fileName != "-" && !file) || !std::getline(input, password)) {
+        std::cerr << "vxshell: cannot read a password from " << fileName << "\n";
+        return std::nullopt;
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
 }
 
 int RunShell(const TOptions& options) {
@@ -111,8 +141,16 @@ int RunShell(const TOptions& options) {
     shell::TShellInstallation installation = shell::TShellInstallation::FromConfiguration();
     if (options.Language) installation.Language = *options.Language;
 
+    std::string password = options.Password;
+    if (!options.PasswordFile.empty()) {
+        const auto read = ReadPasswordFile(options.PasswordFile);
+        if (!read) return kExitUsage;
+        password = *read;
+    }
+
     shell::TScriptRunner runner(getController, std::move(installation), std::cout);
     runner.SetEcho(options.Echo);
+    runner.SetPassword(std::move(password));
     const int errors = runner.Run(options.Script.empty() ? std::cin : file);
     return errors > 0 ? kExitScriptErrors : 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/os/ComServer.h"
 
 #include "MidasTestSupport.h"
+#include "tests/suite/data/SignInSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,18 @@ using ::testing::Not;
 
 class Daemon : public ::testing::Test {
 protected:
+    // The daemon serves signed-in clients only: the test class is registered
+    // in a demo installation, whose demo user the tests sign in as.
+    void SetUp() override {
+        suite::TDemoInstallationOptions options;
+        options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
+        const suite::TDemoInstallation install = suite::LayOutDemoInstallation(folder_.Path() + "demo", options);
+        folder_.Write("registry.txt", midastest::ReadFile(install.registryFile) + "\n" +
+                                          midastest::ReadFile(folder_.RegistryFile()));
+        signedIn_.emplace();
+    }
+    void TearDown() override { signedIn_.reset(); }
+
     // Starts the daemon with the test registry and the arguments; its port (0
     // when it did not start).
     int Start(std::vector<std::string> args) {
@@ -49,6 +62,7 @@ protected:
 
     midastest::TestFolder folder_;
     midastest::ScopedRegistry registry_{folder_.RegistryFile()};
+    std::optional<suitetest::ScopedSignIn> signedIn_;
     std::unique_ptr<midastest::Daemon> daemon_;
 };
 
@@ -180,12 +194,13 @@ TEST_F(Daemon, MalformedFramesCloseOnlyTheirOwnConnection) {
         {"empty frame", std::string(4, '\0'), false},
         {"frame of 4 GiB", std::string(4, '\xFF'), false},
         {"not the protocol at all", "GET / HTTP/1.0\r\n\r\n", false},
-        {"unknown message kind", Frame("\x05"), false},
+        {"unknown message kind", Frame("\x7F"), false},
         {"call before open", call, false},
         {"second open", open + open, false},
-        {"bad type tag", open + Frame(std::string("\x02\x01\x00\x00\x00M\x01\x00\x00\x00\xFF\x00", 12)), false},
-        {"absurd argument count", open + Frame(std::string("\x02\x01\x00\x00\x00M\xFF\xFF\xFF\xFF", 10)), false},
-        {"arrays nested too deep", open + Frame(deep), false},
+        // A frame is decoded before anything else looks at it, signed in or not.
+        {"bad type tag", Frame(std::string("\x02\x01\x00\x00\x00M\x01\x00\x00\x00\xFF\x00", 12)), false},
+        {"absurd argument count", Frame(std::string("\x02\x01\x00\x00\x00M\xFF\xFF\xFF\xFF", 10)), false},
+        {"arrays nested too deep", Frame(deep), false},
         {"client gone mid-frame", open + call.substr(0, call.size() - 3), true},
     };
     for (int round = 0; round < 5; ++round) {

@@ -131,6 +131,12 @@ TEST(WireProtocol, EveryMessageKindRoundTrips) {
     EXPECT_EQ(invoke.name, "GetPower");
     EXPECT_EQ(invoke.args, args);
 
+    const Request signIn =
+        DecodeRequest(BodyOf(EncodeRequest(Request::Authenticate("SCRAM-SHA-256", {"C1", "D1", "n,,n=u,r=x"}))));
+    EXPECT_EQ(signIn.kind, MessageKind::Authenticate);
+    EXPECT_EQ(signIn.name, "SCRAM-SHA-256");
+    EXPECT_EQ(signIn.args, (std::vector<Variant>{"C1", "D1", "n,,n=u,r=x"}));
+
     const Request noArgs = DecodeRequest(BodyOf(EncodeRequest(Request::Invoke("SQLType", {}))));
     EXPECT_TRUE(noArgs.args.empty());
 
@@ -188,7 +194,7 @@ TEST(WireProtocol, MalformedFramesGiveProtocolErrors) {
 
     const BadFrame cases[] = {
         {"empty body", "", "ends inside the message kind"},
-        {"unknown message kind", Body().U8(0x05), "not a request: message kind 0x05"},
+        {"unknown message kind", Body().U8(0x06), "not a request: message kind 0x06"},
         {"reply where a request belongs", Body().U8(0x81).U16(0), "not a request"},
         {"text longer than the frame", Body().U8(0x03).U32(1000).U8('a'), "ends inside the property name"},
         {"unknown value type", Body().Invoke(1).U16(0x00FF), "unknown value type 0x00FF"},

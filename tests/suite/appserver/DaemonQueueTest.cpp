@@ -2,6 +2,7 @@
 // server part in the daemon's worker, and the daemon still stops cleanly.
 #include "tests/platform/midas/MidasTestSupport.h"
 #include "tests/suite/appserver/RequestTestSupport.h"
+#include "tests/suite/data/SignInSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -32,6 +33,7 @@ TEST_F(DaemonQueueTest, QueuedRequestRunsInTheWorkerAndTheDaemonStops) {
     midastest::Daemon daemon({"--registry", files_.registryFile, "--port", "0"}, Folder() + "daemon.log");
     const int port = daemon.Port();
     ASSERT_GT(port, 0) << daemon.Log();
+    const suitetest::ScopedSignIn signedIn;
     auto connection = midastest::Connection(port, "ReportCounterS.dmReportCounter");
     connection->Open();
     const rtl::AutoObjectPtr remote = connection->AppServer().AsObject();

@@ -55,7 +55,9 @@ TEST_F(ReportCounterTest, RightsOfUsersWithAndWithoutThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetPower(c.database, c.user, c.program), c.expected);
+        // Each user asks for its own rights.
+        const rtl::AutoObjectPtr server = ServerAs({c.user.AsString(), "VXDEMO", c.database.AsString()});
+        EXPECT_EQ(server->Call("GetPower", {Variant::ArrayOf({c.database, c.user, c.program, ""})}), c.expected);
     }
 }
 

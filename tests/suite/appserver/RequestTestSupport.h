@@ -4,6 +4,7 @@
 
 #include "platform/os/ComServer.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Principal.h"
 #include "suite/appserver/jobs/RequestStore.h"
 #include "suite/data/Databases.h"
 #include "suite/data/DemoInstallation.h"
@@ -66,8 +67,24 @@ protected:
         options.serverLibrary = VX_REPORTCOUNTERS_LIBRARY;
         files_ = suite::LayOutDemoInstallation(Folder() + "demo", options);
         registry_.emplace("VX_REGISTRY", files_.registryFile);
+        // The process acts for the demo user, as the shell's does after sign-in.
+        rtl::SetProcessPrincipal(kDemoPrincipal);
         server_ = os::CreateOleObject("ReportCounterS.dmReportCounter");
     }
+    void TearDown() override {
+        rtl::SetProcessPrincipal({});
+        TempFolderTest::TearDown();
+    }
+
+    // A server object serving another principal than the demo user.
+    static rtl::AutoObjectPtr ServerAs(const rtl::TPrincipal& principal) {
+        rtl::SetProcessPrincipal(principal);
+        rtl::AutoObjectPtr server = os::CreateOleObject("ReportCounterS.dmReportCounter");
+        rtl::SetProcessPrincipal(kDemoPrincipal);
+        return server;
+    }
+
+    static inline const rtl::TPrincipal kDemoPrincipal{"DS", "VXDEMO", "DEMO"};
 
     // Puts the built TRQB58S where the server looks for server parts.
     void InstallServerPart() {

@@ -11,8 +11,12 @@ using rtl::Variant;
 class RequestsTest : public apptest::AppServerTest {
 protected:
     Variant ExecSvrDLL(const std::string& number, const TRequestSpec& spec, const std::string& user = "DS") {
-        return server_->Call("ExecSvrDLL", {number, "TRQB58", 0, "VXDEMO", user, "ReportCounterS.dmReportCounter", "B",
-                                            "DEMO", apptest::OptionValues(spec), 1, number.substr(0, 8) + "0001", "VX"});
+        return ExecSvrDLLOn(*server_, number, spec, user);
+    }
+    static Variant ExecSvrDLLOn(rtl::AutoObject& server, const std::string& number, const TRequestSpec& spec,
+                                const std::string& user) {
+        return server.Call("ExecSvrDLL", {number, "TRQB58", 0, "VXDEMO", user, "ReportCounterS.dmReportCounter", "B",
+                                          "DEMO", apptest::OptionValues(spec), 1, number.substr(0, 8) + "0001", "VX"});
     }
     void UpdateStatus1(const std::string& number, const std::string& log) {
         server_->Call("UpdateStatus1", {number, log, Variant(rtl::EncodeDateTime(2024, 6, 1, 9, 30, 0, 0))});
@@ -80,19 +84,23 @@ TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
     shortEnvironment[0] = Variant::ArrayOf({"TRQB58", 12});
     Variant unequalOptions = RequestArray({});
     unequalOptions[1] = Variant::ArrayOf({"only one"});
+    // Checked for a caller who claims only itself.
     struct Case {
         const char* name;
         Variant array;
         const char* says;
+        rtl::TPrincipal caller = kDemoPrincipal;
     };
     const Case cases[] = {
         {"not an array", Variant("TRQB58"), "a request is an array"},
         {"four elements", Variant::ArrayOf({1, 2, 3, 4}), "a request is an array"},
         {"short environment", shortEnvironment, "environment"},
         {"program id with a path", with([](auto& s) { s.program = "../../X"; }), "is not a program id"},
-        {"database outside the folder", with([](auto& s) { s.database = "../DEMO"; }), "is not a database name"},
-        {"no user", with([](auto& s) { s.user = ""; }), "names no user"},
-        {"user without the run right", with([](auto& s) { s.user = "NOBODY"; }), "NOBODY may not run program TRQB58"},
+        {"database outside the folder", with([](auto& s) { s.database = "../DEMO"; }), "is not a database name",
+         {"DS", "VXDEMO", "../DEMO"}},
+        {"no user", with([](auto& s) { s.user = ""; }), "may not act for user \"\""},
+        {"user without the run right", with([](auto& s) { s.user = "NOBODY"; }), "NOBODY may not run program TRQB58",
+         {"NOBODY", "VXDEMO", "DEMO"}},
         {"run mode 7", with([](auto& s) { s.runMode = 7; }), "run mode"},
         {"run time not a date",
          [] {
@@ -123,11 +131,13 @@ TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const rtl::AutoObjectPtr server = ServerAs(c.caller);
         for (const char* method : {"Request", "Request1"}) {
             std::vector<Variant> args{c.array};
             if (std::string(method) == "Request1") args.push_back("WS-07");
-            EXPECT_EQ(server_->Call(method, args), Variant("ERROR")) << method;
-            EXPECT_NE(ErrorDescript().find(c.says), std::string::npos) << method << ": " << ErrorDescript();
+            EXPECT_EQ(server->Call(method, args), Variant("ERROR")) << method;
+            const std::string why = server->Call("ErrorDescript").AsString();
+            EXPECT_NE(why.find(c.says), std::string::npos) << method << ": " << why;
         }
     }
     EXPECT_EQ(RequestCount(), 0);
@@ -201,7 +211,8 @@ TEST_F(RequestsTest, ExecSvrDLLRunsOnlyTheDirectRunItNames) {
     const Case cases[] = {
         {"unknown number", [&] { ExecSvrDLL("00000099", {}); }, "00000099 is not registered"},
         {"a queued request", [&] { ExecSvrDLL(queued, {}); }, "belongs to the job queue"},
-        {"another user", [&] { ExecSvrDLL(direct, {}, "FIN01"); }, "differ from those of request"},
+        {"another user", [&] { ExecSvrDLL(direct, {}, "FIN01"); }, "may not act for user \"FIN01\""},
+        {"other values", [&] { ExecSvrDLL(direct, {.account = "A001"}); }, "option values differ"},
         {"no server part installed", [&] { ExecSvrDLL(direct, {}); }, "Load Library TRQB58S.DLL Error!"},
         {"ended already", [&] { ExecSvrDLL(direct, {}); }, "has ended already"},
     };

@@ -13,7 +13,7 @@ class SchemesTest : public apptest::AppServerTest {
 protected:
     std::string Insert(const std::string& name, const std::string& values, bool replace,
                        const std::string& user = "DS", const std::string& date = "20240601") {
-        return server_
+        return ServerFor(user)
             ->Call("InsertConTable",
                    {Variant::ArrayOf({name, user, date, "TRQB58", "ed01.text;ed03.text;", values, replace})})
             .AsString();
@@ -28,8 +28,13 @@ protected:
     }
     // The provider's rows after LoadTable for the user: "name|date|controls|values" each.
     std::vector<std::string> Listed(const std::string& user = "DS") {
-        server_->Call("LoadTable", {Variant::ArrayOf({user, "TRQB58"})});
-        return Rows(server_->Call("AS_GetRecords", {"pvdConSave"}));
+        const rtl::AutoObjectPtr server = ServerFor(user);
+        server->Call("LoadTable", {Variant::ArrayOf({user, "TRQB58"})});
+        return Rows(server->Call("AS_GetRecords", {"pvdConSave"}));
+    }
+    // The object serving the user: each signed-in user has its own.
+    rtl::AutoObjectPtr ServerFor(const std::string& user) {
+        return user == "DS" ? server_ : ServerAs({user, "VXDEMO", "DEMO"});
     }
     static std::vector<std::string> Rows(const Variant& packet) {
         std::vector<std::string> rows;

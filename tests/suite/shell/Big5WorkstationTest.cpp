@@ -32,7 +32,7 @@ protected:
     TShellRun RunModule(const std::string& script) const {
         const std::string file = folder_ + "/module.vxs";
         std::ofstream(file) << script;
-        return RunShell("--registry " + files_.registryFile + " " + os::ExecutableFolder() + "TRQB58C.so " + file);
+        return RunShell("--registry " + files_.registryFile + " --password ds-demo " + os::ExecutableFolder() + "TRQB58C.so " + file);
     }
 
     std::string folder_;

@@ -19,7 +19,7 @@ protected:
     TShellRun RunModule(const std::string& script) const {
         const std::string file = Folder() + "/module.vxs";
         std::ofstream(file) << script;
-        return RunShell("--registry " + Files().registryFile + " --language ENG " + os::ExecutableFolder() +
+        return RunShell("--registry " + Files().registryFile + " --password ds-demo --language ENG " + os::ExecutableFolder() +
                         "TRQB58C.so " + file);
     }
 };

@@ -3,6 +3,8 @@
 #include "ShellTestFixture.h"
 
 #include "platform/os/DynLib.h"
+#include "platform/rtl/Principal.h"
+#include "suite/data/DemoInstallation.h"
 #include "suite/shell/ScriptRunner.h"
 
 #include <gmock/gmock.h>
@@ -26,13 +28,15 @@ protected:
     }
 
     // The transcript of the script; `errors` gets the number of script errors.
-    std::string Run(const std::string& script, int* errors = nullptr, bool echo = false) {
+    std::string Run(const std::string& script, int* errors = nullptr, bool echo = false,
+                    const std::string& password = std::string(suite::kDemoPassword)) {
         EXPECT_TRUE(module_->Loaded()) << os::LastLibraryError();
         std::ostringstream transcript;
         std::istringstream input(script);
         TScriptRunner runner(module_->Proc<TGetControllerProc>(GetControllerExportName),
                              Context(TLanguage::English)->Installation, transcript);
         runner.SetEcho(echo);
+        runner.SetPassword(password);
         const int count = runner.Run(input);
         if (errors) *errors = count;
         return transcript.str();
@@ -202,6 +206,31 @@ TEST_F(ScriptRunnerTest, AChoiceADialogCannotTakeAndUnusedAnswersAreErrors) {
     EXPECT_THAT(transcript, HasSubstr("error 3: the dialog TMessageForm takes no choice\n"));
     EXPECT_THAT(transcript, HasSubstr("error: 1 queued answer(s) found no dialog\n"));
     EXPECT_EQ(errors, 2);
+}
+
+// A session opens only for a user whose password the shell checked; a refusal
+// is an error line that shows no password, and the script goes on.
+TEST_F(ScriptRunnerTest, ASessionOpensOnlyAfterItsUserSignedIn) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* password;
+        const char* transcript;
+    };
+    const Case cases[] = {
+        {"wrong password", "session DS VXDEMO DEMO\n", "ds-demo-wrong",
+         "error 1: sign-in refused: Wrong user id or password (user DS, company VXDEMO, database DEMO)\n"},
+        {"no password", "session DS VXDEMO DEMO\n", "",
+         "error 1: sign-in of DS refused: no password given (vxshell --password-file FILE)\n"},
+        {"another user's password", "session FIN01 VXDEMO DEMO\n", "ds-demo",
+         "error 1: sign-in refused: Wrong user id or password (user FIN01, company VXDEMO, database DEMO)\n"},
+    };
+    for (const Case& c : cases) {
+        int errors = 0;
+        EXPECT_EQ(Run(c.script, &errors, false, c.password), c.transcript) << c.name;
+        EXPECT_EQ(errors, 1) << c.name;
+        EXPECT_TRUE(rtl::ProcessPrincipal().Empty()) << c.name;
+    }
 }
 
 TEST_F(ScriptRunnerTest, EchoShowsEachActionBeforeItsOutcome) {

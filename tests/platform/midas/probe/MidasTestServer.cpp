@@ -2,10 +2,12 @@
 // registers "MidasTest.Server", whose methods answer like the application
 // server's (SQLType, GetPower) and exercise what a connection must carry:
 // every kind of value, by-reference arguments, errors, large answers, an
-// object that cannot cross, and calls that wait for another client.
+// object that cannot cross, and calls that wait for another client. WhoAmI
+// tells the principal the object was bound to.
 
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/ComObj.h"
+#include "platform/rtl/Principal.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -48,9 +50,12 @@ private:
 
 Gate gate;
 
-class TMidasTestServer : public rtl::DispatchObject {
+class TMidasTestServer : public rtl::DispatchObject, public rtl::IPrincipalBound {
 public:
+    void BindPrincipal(const rtl::TPrincipal& principal) override { principal_ = principal; }
+
     TMidasTestServer() : DispatchObject("TMidasTestServer") {
+        DefineMethod("WhoAmI", 0, [this](Args&) { return Variant(principal_.Describe()); });
         DefineMethod("SQLType", 0, [](Args&) { return Variant(1); });
         DefineMethod("GetPower", 1, [](Args& a) { return Power(a[0]); });
         DefineMethod("Echo", 1, [](Args& a) { return a[0]; });
@@ -93,6 +98,7 @@ private:
     }
 
     Variant value_;
+    rtl::TPrincipal principal_;
 };
 
 const rtl::ClassRegistration registration("MidasTest.Server", [] { return std::make_shared<TMidasTestServer>(); });
