@@ -65,24 +65,24 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // The shell's session of the demo user.
-    static Variant NewSession() {
+    // The shell's session of the user (the demo user DS unless named).
+    static Variant NewSession(const std::string& user = "DS") {
         auto context = std::make_shared<shell::TShellContext>();
         context->Installation = shell::TShellInstallation::FromConfiguration();
-        context->Session = {"DS", "VXDEMO", "DEMO"};
+        context->Session = {user, "VXDEMO", "DEMO"};
         return Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
     }
     // The form as the controller makes it for the module, with the session.
-    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so") {
+    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so", const std::string& user = "DS") {
         auto* form = vcl::CreateForm<TfrmTRQB58>(nullptr);
         holders_.push_back(std::make_unique<frameworktest::TFormHolder<TfrmTRQB58>>(form));
         form->SetModuleFileName(os::ExecutableFolder() + moduleFile);
-        form->SessionObject = NewSession();
+        form->SessionObject = NewSession(user);
         return form;
     }
-    TfrmTRQB58* InitializedForm() {
-        TfrmTRQB58* form = NewForm();
-        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
+    TfrmTRQB58* InitializedForm(const std::string& user = "DS") {
+        TfrmTRQB58* form = NewForm("TRQB58C.so", user);
+        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({user, "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
         EXPECT_EQ(form->MessageCodes, "");
         form->Show();
         return form;
@@ -613,6 +613,94 @@ TEST_F(Trqb58Test, AServerPartRefusalShowsItsReasonAndWritesNoMessage) {
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
     EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
               Variant::ArrayOf({Variant::ArrayOf({""})}));
+}
+
+// ---- The user's data restriction --------------------------------------------------------------------
+
+// FIN01 may use the accounts A001 and A002 only (its rights' data
+// restriction NOTMA.MA001); DS has no restriction.
+TEST_F(Trqb58Test, TheAccountLookupOffersOnlyTheAccountsTheUserMayUse) {
+    const struct {
+        const char* user;
+        const char* offered;
+    } cases[] = {{"DS", "A001,A002,A003"}, {"FIN01", "A001,A002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm(c.user);
+        std::string offered;
+        vcl::HeadlessDriver().QueueAction([&offered](vcl::TCustomForm& window) {
+            const vcl::TListItems& items = *dynamic_cast<shell::TfrmLookup&>(window).lvRows->Items();
+            for (int i = 0; i < items.Count(); ++i) offered += (i ? "," : "") + items[i]->Caption();
+            window.SetModalResult(vcl::mrCancel);
+        });
+        form->ed01->SetFocus();
+        vcl::WORD key = vcl::VK_F2;
+        form->LookupKeyPressed(key, form->ed01);
+        EXPECT_EQ(offered, c.offered);
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+TEST_F(Trqb58Test, AnAccountOutsideTheUsersRestrictionIsRefusedLikeAnUnknownOne) {
+    const struct {
+        const char* user;
+        const char* account;
+        bool accepted;
+    } cases[] = {
+        {"DS", "A003", true},
+        {"FIN01", "A001", true},
+        {"FIN01", "A002", true},
+        {"FIN01", "A003", false},
+        {"FIN01", "Z99", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.account);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm(c.user);
+        Enter(form, form->ed01, c.account);
+        EXPECT_EQ(form->CheckFailed, !c.accepted);
+        if (c.accepted) {
+            EXPECT_THAT(Shown(), IsEmpty());
+        } else {
+            EXPECT_EQ(form->ActiveControl(), form->ed01);
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+            EXPECT_THAT(Shown()[0].Text, HasSubstr("选择银行编号"));
+        }
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+// A value that never passed the exit check (a preset or a scheme, say) still
+// meets the server part, which reads the user's restriction itself.
+TEST_F(Trqb58Test, TheServerPartInProcessRefusesAnAccountOutsideTheUsersRestriction) {
+    TfrmTRQB58* form = InitializedForm("FIN01");
+    form->ed01->SetText("A003");
+    form->ed04->SetText("RMB");
+    form->btnQuery->Click();
+    EXPECT_EQ(form->RequestState, 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+    const Variant request = ServerRows("SELECT RQ004, RQ008, RQ011 FROM VXREQUEST");
+    ASSERT_EQ(request.Length(), 1);
+    EXPECT_EQ(request[0][0], Variant("FIN01"));
+    EXPECT_EQ(request[0][1], Variant("E"));
+    EXPECT_THAT(request[0][2].AsString(), HasSubstr("user FIN01 may not use bank account A003"));
+    EXPECT_EQ(CompanyRows("SELECT TS011, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
+              Variant::ArrayOf({Variant::ArrayOf({"", ""})}));
+    EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
+
+    // An account it allows runs as before.
+    CompanySql("UPDATE NOTTS SET TS011 = '', TS012 = '' WHERE TS001 = 'A001' AND TS002 = '202405' AND TS003 = 'RMB'");
+    vcl::HeadlessDriver().Reset();
+    form->ed01->SetText("A001");
+    form->btnQuery->Click();
+    EXPECT_EQ(form->RequestState, 1) << form->MessageTexts;
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A001' AND TS002 = '202405' AND TS003 = 'RMB'"),
+              Variant::ArrayOf({Variant::ArrayOf({"N"})}));
 }
 
 // ---- Identity and language ------------------------------------------------------------------------
