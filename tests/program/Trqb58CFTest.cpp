@@ -674,33 +674,35 @@ TEST_F(Trqb58Test, AnAccountOutsideTheUsersRestrictionIsRefusedLikeAnUnknownOne)
     }
 }
 
-// A value that never passed the exit check (a preset or a scheme, say) still
-// meets the server part, which reads the user's restriction itself.
-TEST_F(Trqb58Test, TheServerPartInProcessRefusesAnAccountOutsideTheUsersRestriction) {
-    TfrmTRQB58* form = InitializedForm("FIN01");
-    form->ed01->SetText("A003");
-    form->ed04->SetText("RMB");
-    form->btnQuery->Click();
-    EXPECT_EQ(form->RequestState, 0);
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
-    const Variant request = ServerRows("SELECT RQ004, RQ008, RQ011 FROM VXREQUEST");
-    ASSERT_EQ(request.Length(), 1);
-    EXPECT_EQ(request[0][0], Variant("FIN01"));
-    EXPECT_EQ(request[0][1], Variant("E"));
-    EXPECT_THAT(request[0][2].AsString(), HasSubstr("user FIN01 may not use bank account A003"));
-    EXPECT_EQ(CompanyRows("SELECT TS011, TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
-              Variant::ArrayOf({Variant::ArrayOf({"", ""})}));
-    EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
-
-    // An account it allows runs as before.
-    CompanySql("UPDATE NOTTS SET TS011 = '', TS012 = '' WHERE TS001 = 'A001' AND TS002 = '202405' AND TS003 = 'RMB'");
-    vcl::HeadlessDriver().Reset();
-    form->ed01->SetText("A001");
-    form->btnQuery->Click();
-    EXPECT_EQ(form->RequestState, 1) << form->MessageTexts;
-    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A001' AND TS002 = '202405' AND TS003 = 'RMB'"),
-              Variant::ArrayOf({Variant::ArrayOf({"N"})}));
+// The form checks the account before it runs; the server part run in this
+// process reads the user's restriction itself all the same.
+TEST_F(Trqb58Test, TheServerPartInProcessRunsOnlyAccountsTheUsersRestrictionAllows) {
+    const struct {
+        const char* user;
+        const char* account;
+        const char* says;  // the refusal; nullptr: the month runs
+    } cases[] = {
+        {"FIN01", "A003", "user FIN01 may not use bank account A003"},
+        {"FIN01", "A001", nullptr},
+        {"DS", "A003", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.account);
+        CompanySql("UPDATE NOTTS SET TS011 = '', TS012 = '' WHERE TS002 = '202405' AND TS003 = 'RMB'");
+        TfrmTRQB58* form = InitializedForm(c.user);
+        Variant values = Variant::CreateArray({{1, 5}});
+        const Variant given[] = {c.account, "202405", "RMB", "N", "20240531"};
+        for (int i = 1; i <= 5; ++i) values[i] = given[i - 1];
+        const bool ran = form->RunServerPartInProcess("00000001", "TRQB58", "", "VXDEMO", c.user, "TRQB58S.Class1",
+                                                      "B", "DEMO", values, 1, "000000010001");
+        EXPECT_EQ(ran, c.says == nullptr) << form->MessageTexts;
+        if (c.says) EXPECT_THAT(form->MessageTexts, HasSubstr(c.says));
+        EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = '" + std::string(c.account) +
+                              "' AND TS002 = '202405' AND TS003 = 'RMB'"),
+                  Variant::ArrayOf({Variant::ArrayOf({c.says ? "" : "N"})}));
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
 }
 
 // ---- Identity and language ------------------------------------------------------------------------
