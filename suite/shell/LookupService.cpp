@@ -18,6 +18,7 @@ constexpr int kMultiSelect = 3;
 constexpr int kCurrentText = 4;
 constexpr int kDatabase = 6;
 constexpr int kWindow = 7;
+constexpr int kDataRestriction = 14;
 constexpr int kLookupArrayMinLength = kDatabase + 1;
 
 // Positions in the request of ShowInputDay.
@@ -70,12 +71,15 @@ rtl::Variant TLookupService::F2GetData(const rtl::Variant& request) const {
         throw rtl::Exception(
             "F2GetData takes one array of the lookup's 19 elements (table code, key, key values, ...)");
     const std::string company = DatabaseOrSession(rtl::VarToStr(ArrayElement(request, kDatabase)));
+    const suite::TDataRestriction restriction =
+        suite::TDataRestriction::FromText(rtl::VarToStr(ArrayElement(request, kDataRestriction)));
     const TQueryDefinition definition =
         QueryDefinition(company, kLookupService, rtl::VarToStr(ArrayElement(request, kTableCode)),
                         rtl::VarToStr(ArrayElement(request, kKey)));
     const std::vector<rtl::Variant> keyValues = ArgumentValues(ArrayElement(request, kKeyValues));
-    const TLookupTable table = LookupTableOf(definition, RunQueryDefinition(definition, company, keyValues),
-                                             definition.TableCode + " " + definition.Key);
+    const TLookupTable table =
+        LookupTableOf(definition, RunQueryDefinition(definition, company, keyValues, restriction),
+                      definition.TableCode + " " + definition.Key);
     const rtl::Variant multiSelect = ArrayElement(request, kMultiSelect);
     const auto rows =
         ChooseRows(table, rtl::VarToStr(ArrayElement(request, kCurrentText)),
@@ -99,7 +103,9 @@ std::string TLookupService::GetPhrase(const std::string& userId, const std::stri
     const std::optional<TQueryDefinition> definition =
         FindQueryDefinition(company, kLookupService, kPhraseTable, kPhraseKey);
     if (!definition) return {};
-    const TLookupTable table = LookupTableOf(*definition, RunQueryDefinition(*definition, company, {userId}),
+    // Phrases are the user's own texts: no data restriction applies.
+    TQueryResult phrases = RunQueryDefinition(*definition, company, {userId}, suite::TDataRestriction());
+    const TLookupTable table = LookupTableOf(*definition, std::move(phrases),
                                              ShellText(TShellText::PhraseCaption, context_->Installation.Language));
     const auto rows = ChooseRows(table, "", false, WindowOf(window), context_->Installation.Language);
     return rows.empty() || rows.front().empty() ? std::string() : rtl::VarToStr(rows.front().front());

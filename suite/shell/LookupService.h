@@ -4,10 +4,11 @@
 //   F2GetData(request)      request: the 19-element lookup array ([0] table
 //                           code, [1] key, [2] key values, [3] several rows
 //                           may be chosen, [4] current text, [6] database
-//                           name, [7] the caller's window); shows the lookup
-//                           window over the LOOKUP query of the table code
-//                           and key; the chosen rows (an array of row
-//                           arrays), or empty after Cancel
+//                           name, [7] the caller's window, [14] the user's
+//                           data restriction); shows the lookup window over
+//                           the LOOKUP query of the table code and key, with
+//                           the rows the restriction allows; the chosen rows
+//                           (an array of row arrays), or empty after Cancel
 //   ShowInputDay(request)   request: [Republic-of-China years, start date
 //                           "YYYYMMDD", database name]; shows the date
 //                           picker; the chosen date "YYYYMMDD", or empty

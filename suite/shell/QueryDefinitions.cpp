@@ -56,12 +56,15 @@ TQueryDefinition QueryDefinition(std::string_view companyDatabase, std::string_v
 }
 
 TQueryResult RunQueryDefinition(const TQueryDefinition& definition, std::string_view companyDatabase,
-                                const std::vector<rtl::Variant>& keyValues) {
+                                const std::vector<rtl::Variant>& keyValues,
+                                const suite::TDataRestriction& restriction) {
     ado::TParameterValues parameters;
     for (std::size_t i = 0; i < keyValues.size(); ++i)
         parameters.emplace_back("P" + std::to_string(i + 1), keyValues[i]);
     TShellDatabase database(definition.Database, companyDatabase);
-    return database.Query(definition.Sql, parameters);
+    TQueryResult result = database.Query(definition.Sql, parameters);
+    result.Rows = restriction.Filter(definition.TableCode, result.Columns, std::move(result.Rows));
+    return result;
 }
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 // database it runs on, the column captions and the lookup window's title.
 
 #include "platform/rtl/Variant.h"
+#include "suite/data/DataRestriction.h"
 #include "suite/shell/ShellDatabase.h"
 
 #include <optional>
@@ -35,8 +36,11 @@ std::optional<TQueryDefinition> FindQueryDefinition(std::string_view companyData
 TQueryDefinition QueryDefinition(std::string_view companyDatabase, std::string_view service,
                                  std::string_view tableCode, std::string_view key);
 
-// Runs the definition with the key values on its database.
+// Runs the definition with the key values on its database. A definition is a
+// query over the table its table code names: a data restriction over that
+// table keeps the rows it allows (suite/data/DataRestriction.h).
 TQueryResult RunQueryDefinition(const TQueryDefinition& definition, std::string_view companyDatabase,
-                                const std::vector<rtl::Variant>& keyValues);
+                                const std::vector<rtl::Variant>& keyValues,
+                                const suite::TDataRestriction& restriction);
 
 }  // namespace shell

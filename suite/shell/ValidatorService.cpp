@@ -42,8 +42,9 @@ TQueryResult TValidatorService::Check(const std::string& tableCode, const std::s
                                       const std::string& database, const rtl::Variant& keyValues) const {
     const std::string named = rtl::Trim(database);
     const std::string company = named.empty() ? context_->Session.DatabaseName : named;
+    const suite::TDataRestriction restriction = suite::TDataRestriction::FromText(baseLimited_);
     const TQueryDefinition definition = QueryDefinition(company, kCheckService, tableCode, key);
-    return RunQueryDefinition(definition, company, ArgumentValues(keyValues));
+    return RunQueryDefinition(definition, company, ArgumentValues(keyValues), restriction);
 }
 
 }  // namespace shell

@@ -2,7 +2,10 @@
 // The validator service (the session's Com_Validator): checks codes against
 // the company's tables through the CHECK query definitions.
 //
-//   ProductID, BaseLimited           set by the module before each call
+//   ProductID, BaseLimited           set by the module before each call;
+//                                    BaseLimited is the user's data
+//                                    restriction (suite/data/DataRestriction.h):
+//                                    a record it does not allow is not found
 //   CheckValue(table code, key, database name, key values, out row)
 //       true when the query finds a record; row := its columns (an array)
 //   QueryData(table code, key, database name, key values, out rows)
@@ -31,7 +34,8 @@ public:
 
 private:
     // Runs the CHECK query of the table code and key on the database the
-    // call names (the session's when none).
+    // call names (the session's when none), within the data restriction; a
+    // restriction that cannot be read raises suite::EDataRestrictionError.
     TQueryResult Check(const std::string& tableCode, const std::string& key, const std::string& database,
                        const rtl::Variant& keyValues) const;
 

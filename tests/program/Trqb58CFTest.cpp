@@ -69,24 +69,25 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // The shell's session of the demo user.
-    static Variant NewSession() {
+    // The shell's session of the user (the demo user DS unless named).
+    static Variant NewSession(const std::string& user = "DS") {
         auto context = std::make_shared<shell::TShellContext>();
         context->Installation = shell::TShellInstallation::FromConfiguration();
-        context->Session = {"DS", "VXDEMO", "DEMO"};
+        context->Session = {user, "VXDEMO", "DEMO"};
         return Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
     }
     // The form as the controller makes it for the module, with the session.
-    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so") {
+    TfrmTRQB58* NewForm(const std::string& moduleFile = "TRQB58C.so", const std::string& user = "DS") {
         auto* form = vcl::CreateForm<TfrmTRQB58>(nullptr);
         holders_.push_back(std::make_unique<frameworktest::TFormHolder<TfrmTRQB58>>(form));
         form->SetModuleFileName(os::ExecutableFolder() + moduleFile);
-        form->SessionObject = NewSession();
+        form->SessionObject = NewSession(user);
         return form;
     }
-    TfrmTRQB58* InitializedForm() {
-        TfrmTRQB58* form = NewForm();
-        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
+    TfrmTRQB58* InitializedForm(const std::string& user = "DS") {
+        rtl::SetProcessPrincipal({user, "VXDEMO", "DEMO"});  // the shell signed this user in
+        TfrmTRQB58* form = NewForm("TRQB58C.so", user);
+        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({user, "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
         EXPECT_EQ(form->MessageCodes, "");
         form->Show();
         return form;
@@ -617,6 +618,96 @@ TEST_F(Trqb58Test, AServerPartRefusalShowsItsReasonAndWritesNoMessage) {
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({0})}));
     EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'"),
               Variant::ArrayOf({Variant::ArrayOf({""})}));
+}
+
+// ---- The user's data restriction --------------------------------------------------------------------
+
+// FIN01 may use the accounts A001 and A002 only (its rights' data
+// restriction NOTMA.MA001); DS has no restriction.
+TEST_F(Trqb58Test, TheAccountLookupOffersOnlyTheAccountsTheUserMayUse) {
+    const struct {
+        const char* user;
+        const char* offered;
+    } cases[] = {{"DS", "A001,A002,A003"}, {"FIN01", "A001,A002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm(c.user);
+        std::string offered;
+        vcl::HeadlessDriver().QueueAction([&offered](vcl::TCustomForm& window) {
+            const vcl::TListItems& items = *dynamic_cast<shell::TfrmLookup&>(window).lvRows->Items();
+            for (int i = 0; i < items.Count(); ++i) offered += (i ? "," : "") + items[i]->Caption();
+            window.SetModalResult(vcl::mrCancel);
+        });
+        form->ed01->SetFocus();
+        vcl::WORD key = vcl::VK_F2;
+        form->LookupKeyPressed(key, form->ed01);
+        EXPECT_EQ(offered, c.offered);
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+TEST_F(Trqb58Test, AnAccountOutsideTheUsersRestrictionIsRefusedLikeAnUnknownOne) {
+    const struct {
+        const char* user;
+        const char* account;
+        bool accepted;
+    } cases[] = {
+        {"DS", "A003", true},
+        {"FIN01", "A001", true},
+        {"FIN01", "A002", true},
+        {"FIN01", "A003", false},
+        {"FIN01", "Z99", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.account);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm(c.user);
+        Enter(form, form->ed01, c.account);
+        EXPECT_EQ(form->CheckFailed, !c.accepted);
+        if (c.accepted) {
+            EXPECT_THAT(Shown(), IsEmpty());
+        } else {
+            EXPECT_EQ(form->ActiveControl(), form->ed01);
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+            EXPECT_THAT(Shown()[0].Text, HasSubstr("选择银行编号"));
+        }
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
+}
+
+// The form checks the account before it runs; the server part run in this
+// process reads the user's restriction itself all the same.
+TEST_F(Trqb58Test, TheServerPartInProcessRunsOnlyAccountsTheUsersRestrictionAllows) {
+    const struct {
+        const char* user;
+        const char* account;
+        const char* says;  // the refusal; nullptr: the month runs
+    } cases[] = {
+        {"FIN01", "A003", "user FIN01 may not use bank account A003"},
+        {"FIN01", "A001", nullptr},
+        {"DS", "A003", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.account);
+        CompanySql("UPDATE NOTTS SET TS011 = '', TS012 = '' WHERE TS002 = '202405' AND TS003 = 'RMB'");
+        TfrmTRQB58* form = InitializedForm(c.user);
+        Variant values = Variant::CreateArray({{1, 5}});
+        const Variant given[] = {c.account, "202405", "RMB", "N", "20240531"};
+        for (int i = 1; i <= 5; ++i) values[i] = given[i - 1];
+        const bool ran = form->RunServerPartInProcess("00000001", "TRQB58", "", "VXDEMO", c.user, "TRQB58S.Class1",
+                                                      "B", "DEMO", values, 1, "000000010001");
+        EXPECT_EQ(ran, c.says == nullptr) << form->MessageTexts;
+        if (c.says) EXPECT_THAT(form->MessageTexts, HasSubstr(c.says));
+        EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = '" + std::string(c.account) +
+                              "' AND TS002 = '202405' AND TS003 = 'RMB'"),
+                  Variant::ArrayOf({Variant::ArrayOf({c.says ? "" : "N"})}));
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
 }
 
 // ---- Identity and language ------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "platform/ado/VxADO.h"
 #include "platform/rtl/ComObj.h"
 #include "suite/appserver/ReportCounterS/Requests.h"
-#include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/data/Rights.h"
 #include "suite/appserver/ReportCounterS/Schemes.h"
 #include "suite/data/Databases.h"
 #include "support/CoravelINI.h"
@@ -25,8 +25,8 @@ rtl::Variant SQLType() {
 }
 
 rtl::Variant GetPower(const rtl::Variant& request) {
-    const TRightsKey key = RightsKeyOf(request);
-    return ReadRights(*OpenServerDatabase(), key);
+    const suite::TRightsKey key = suite::RightsKeyOf(request);
+    return suite::ReadRights(*OpenServerDatabase(), key);
 }
 
 TClaims PowerClaims(const rtl::DispatchArgs& a) {

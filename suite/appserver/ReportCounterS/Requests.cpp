@@ -1,7 +1,7 @@
 #include "suite/appserver/ReportCounterS/Requests.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/data/Rights.h"
 #include "suite/appserver/jobs/JobQueue.h"
 #include "suite/data/Databases.h"
 
@@ -17,7 +17,7 @@ jobs::TRequestStore OpenStore() { return jobs::TRequestStore(suite::ServerDataba
 
 // Only a user who may run the program registers a request for it.
 void CheckRunRight(TRequestStore& store, const jobs::TRequestEnvironment& env) {
-    const rtl::Variant rights = ReadRights(store.Connection(), {env.database, env.user, env.programId});
+    const rtl::Variant rights = suite::ReadRights(store.Connection(), {env.database, env.user, env.programId});
     if (rights[1].AsString().substr(0, 1) != "Y") {
         Fail("user " + env.user + " may not run program " + env.programId + " in database " + env.database);
     }

@@ -50,10 +50,26 @@ ado::TParameterValues MonthParameters(const TMonthBatchOptions& o) {
     return {{"ACCOUNT", o.account}, {"YM", o.yearMonth}, {"CURRENCY", o.currency}};
 }
 
-void CheckAccountAndCurrency(ado::TVxADOConnection& company, const TMonthBatchOptions& o) {
-    if (ado::SelectRows(company, "SELECT MA001 FROM NOTMA WHERE MA001 = :ACCOUNT", {{"ACCOUNT", o.account}}).Length() == 0) {
-        Fail("bank account " + o.account + " does not exist");
+// The account's record, which the user's data restriction must allow.
+void CheckAccount(ado::TVxADOConnection& company, const TMonthBatchOptions& o, const TBatchUser& user) {
+    ado::TVxADOQuery account(&company);
+    account.SetSQL("SELECT * FROM NOTMA WHERE MA001 = :ACCOUNT");
+    account.Parameters().ParamByName("ACCOUNT").Value = o.account;
+    account.Open();
+    if (account.Eof()) Fail("bank account " + o.account + " does not exist");
+    std::vector<std::string> columns;
+    suite::TRow row;
+    for (int i = 0; i < account.FieldCount(); ++i) {
+        columns.push_back(account.Fields(i).FieldName());
+        row.push_back(account.Fields(i).Value());
     }
+    if (user.restriction.Filter("NOTMA", columns, {row}).empty()) {
+        Fail("user " + user.id + " may not use bank account " + o.account + ": the data restriction " +
+             user.restriction.Target() + " does not allow it");
+    }
+}
+
+void CheckCurrency(ado::TVxADOConnection& company, const TMonthBatchOptions& o) {
     if (ado::SelectRows(company, "SELECT MB002 FROM NOTMB WHERE MB001 = :ACCOUNT AND MB002 = :CURRENCY AND MB004 = 'Y'",
                         {{"ACCOUNT", o.account}, {"CURRENCY", o.currency}})
             .Length() == 0) {
@@ -157,11 +173,13 @@ std::string TMonthBatchResult::Summary(const TMonthBatchOptions& options) const 
     return text;
 }
 
-TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options) {
+TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options,
+                                const TBatchUser& user) {
     TMonthBatchResult result;
     company.BeginTrans();
     try {
-        CheckAccountAndCurrency(company, options);
+        CheckAccount(company, options, user);
+        CheckCurrency(company, options);
         CheckMonthOpen(company, options);
         UpdateDeposits(company, options, result);
         company.CommitTrans();

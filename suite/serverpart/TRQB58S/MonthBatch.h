@@ -2,7 +2,8 @@
 // The bank deposit month batch over the company database, for one bank
 // account, one deposit year-month and one currency:
 //
-//  1. the account must exist (NOTMA) and keep the currency in use (NOTMB);
+//  1. the account must exist (NOTMA), be one the user's data restriction
+//     allows, and keep the currency in use (NOTMB);
 //  2. a month whose deposits are confirmed (status "Y" or "y") or voided
 //     ("x") is refused: it is closed;
 //  3. every deposit row of the month (NOTTS) gets its interest of the month,
@@ -16,6 +17,7 @@
 #include "platform/ado/VxADO.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
+#include "suite/data/DataRestriction.h"
 
 #include <string>
 #include <vector>
@@ -47,7 +49,16 @@ struct TMonthBatchResult {
     std::string Summary(const TMonthBatchOptions& options) const;
 };
 
-TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options);
+// Whose run it is: the user and the data restriction of the user's rights
+// for the program. A restriction over NOTMA limits the accounts the user may
+// run; one over another table does not limit the batch.
+struct TBatchUser {
+    std::string id;
+    suite::TDataRestriction restriction;
+};
+
+TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options,
+                                const TBatchUser& user);
 
 // An exact decimal number: units x 10^-scale. Money is computed on these,
 // never on binary doubles, so that 1.005 rounds to 1.01 as written.

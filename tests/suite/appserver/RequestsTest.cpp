@@ -200,6 +200,27 @@ TEST_F(RequestsTest, FailingServerPartRaisesItsReasonAndTheRequestFails) {
               Variant("Y"));
 }
 
+// The server part reads the rights of the request's user: FIN01 may run
+// A001 but not A003, whose run ends failed with the reason.
+TEST_F(RequestsTest, ExecSvrDLLRunsOnlyAccountsTheUsersRestrictionAllows) {
+    InstallServerPart();
+    const rtl::AutoObjectPtr fin01 = ServerAs({"FIN01", "VXDEMO", "DEMO"});
+    TRequestSpec refused, allowed;
+    refused.user = allowed.user = "FIN01";
+    allowed.account = "A001";
+    const std::string refusedNumber = fin01->Call("Request1", {RequestArray(refused), "WS-07"}).AsString();
+    ASSERT_EQ(refusedNumber, "00000001") << fin01->Call("ErrorDescript").AsString();
+    const char* reason = "user FIN01 may not use bank account A003";
+    EXPECT_NE(ThrownBy([&] { ExecSvrDLLOn(*fin01, refusedNumber, refused, "FIN01"); }).find(reason), std::string::npos);
+    EXPECT_EQ(Stored(refusedNumber).state, jobs::TState::Failed);
+    EXPECT_NE(Stored(refusedNumber).message.find(reason), std::string::npos) << Stored(refusedNumber).message;
+    EXPECT_EQ(CompanyRows("SELECT TS012 FROM NOTTS WHERE TS001 = 'A003' AND TS002 = '202405'")[0][0], Variant(""));
+
+    const std::string allowedNumber = fin01->Call("Request1", {RequestArray(allowed), "WS-07"}).AsString();
+    EXPECT_EQ(ExecSvrDLLOn(*fin01, allowedNumber, allowed, "FIN01"),
+              Variant("TRQB58 month batch of A001 202405 RMB: 1 deposit, interest 562.50"));
+}
+
 TEST_F(RequestsTest, ExecSvrDLLRunsOnlyTheDirectRunItNames) {
     const std::string queued = Request({});
     const std::string direct = Request1({});

@@ -46,8 +46,26 @@ protected:
         values[5] = jobDate;
         return values;
     }
-    static Variant Arguments(const Variant& values, const char* database = "DEMO") {
-        return Variant::ArrayOf({"00000001", "VXDEMO", "DS", values, database, "000000010001", "VX"});
+    static Variant Arguments(const Variant& values, const char* database = "DEMO", const char* user = "DS") {
+        return Variant::ArrayOf({"00000001", "VXDEMO", user, values, database, "000000010001", "VX"});
+    }
+
+    // Gives FIN01's rights for TRQB58 another data restriction.
+    void RestrictFin01(const std::string& target, const std::vector<std::string>& items) {
+        ado::TVxADOConnection server("Provider=SQLite;Data Source=" + files_.serverDatabase);
+        server.ExecSQL("DELETE FROM VXPOWERITEM WHERE PI002 = 'FIN01'");
+        ado::TVxADOQuery update(&server);
+        update.SetSQL("UPDATE VXPOWER SET PW008 = :TARGET WHERE PW002 = 'FIN01' AND PW003 = 'TRQB58'");
+        update.Parameters().ParamByName("TARGET").Value = target;
+        update.ExecSQL();
+        ado::TVxADOQuery insert(&server);
+        insert.SetSQL("INSERT INTO VXPOWERITEM (PI001, PI002, PI003, PI004, PI005) "
+                      "VALUES ('DEMO', 'FIN01', 'TRQB58', :N, :ITEM)");
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            insert.Parameters().ParamByName("N").Value = static_cast<int>(i + 1);
+            insert.Parameters().ParamByName("ITEM").Value = items[i];
+            insert.ExecSQL();
+        }
     }
 
     // TS008, TS011 and TS012 of a deposit row.
@@ -154,6 +172,49 @@ TEST_F(MonthBatchTest, RefusalsSayWhyAndChangeNothing) {
     EXPECT_EQ(Deposit("A001", "202405", "USD"), Variant::ArrayOf({5.83, "20240531", "Y"}));
     EXPECT_EQ(Deposit("A002", "202405", "RMB"), Variant::ArrayOf({90.0, "20240531", "x"}));
     EXPECT_EQ(Deposit("A003", "202405", "RMB"), Variant::ArrayOf({1750.0, "", ""}));
+}
+
+// The batch reads the user's data restriction from the rights in the server
+// database: a restriction over NOTMA limits the accounts, by whichever column
+// it names; one over another table does not limit the batch. A refusal
+// changes nothing.
+TEST_F(MonthBatchTest, TheUsersDataRestrictionLimitsTheAccountsItRuns) {
+    const struct {
+        const char* user;
+        const char* target;  // FIN01's restriction; nullptr: the demo's (NOTMA.MA001: A001, A002)
+        std::vector<std::string> items;
+        const char* account;
+        const char* says;  // the refusal; nullptr: the batch runs
+    } cases[] = {
+        {"DS", nullptr, {}, "A003", nullptr},
+        {"FIN01", nullptr, {}, "A001", nullptr},
+        {"FIN01", nullptr, {}, "A003",
+         "user FIN01 may not use bank account A003: the data restriction NOTMA.MA001 does not allow it"},
+        {"FIN01", "notma.ma005", {"1"}, "A003", "the data restriction notma.ma005 does not allow it"},
+        {"FIN01", "NOTMA.MA005", {"1", "2"}, "A003", nullptr},
+        {"FIN01", "NOTMA.MA001", {}, "A001", "does not allow it"},
+        {"FIN01", "NOTMB.MB001", {"A001"}, "A003", nullptr},
+        {"FIN01", "NOTMA.MA099", {"A003"}, "A003", "does not answer the column MA099"},
+        {"FIN01", "NOTMA", {"A003"}, "A003", "\"NOTMA\" names no TABLE.COLUMN"},
+        {"FIN01", "", {"A003"}, "A003", "lists values but names no TABLE.COLUMN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + (c.target ? c.target : "(demo)") + " " + c.account);
+        if (c.target) RestrictFin01(c.target, c.items);
+        ado::TVxADOConnection company(CompanyConnection());
+        company.ExecSQL("UPDATE NOTTS SET TS011 = '', TS012 = '' WHERE TS002 = '202405' AND TS003 = 'RMB'");
+        try {
+            controller_->Execute(Arguments(Values(c.account, "202405", "RMB"), "DEMO", c.user));
+            EXPECT_EQ(c.says, nullptr) << "ran";
+            EXPECT_EQ(Deposit(c.account, "202405", "RMB")[2], Variant("N"));
+        } catch (const std::exception& e) {
+            ASSERT_NE(c.says, nullptr) << e.what();
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.says));
+            EXPECT_THAT(controller_->Message(), testing::HasSubstr(c.says));
+            const Variant deposit = Deposit(c.account, "202405", "RMB");
+            EXPECT_EQ(Variant::ArrayOf({deposit[1], deposit[2]}), Variant::ArrayOf({"", ""})) << "changed";
+        }
+    }
 }
 
 }  // namespace

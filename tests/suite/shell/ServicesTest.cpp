@@ -137,14 +137,108 @@ TEST_F(ServicesTest, ValidatorKeepsTheProductAndTheDataRestriction) {
     EXPECT_EQ(validator->GetProperty("BaseLimited").AsString(), "A\x03" "1\x03");
 }
 
+// The codes (first columns) of a CheckValue row or of QueryData rows, "" for none.
+std::string Codes(const std::string& method, const rtl::Variant& answer) {
+    if (answer.IsEmpty()) return "";
+    if (method == "CheckValue") return answer[0].AsString();
+    std::string codes;
+    for (const rtl::Variant& row : answer.Elements()) codes += (codes.empty() ? "" : ",") + row[0].AsString();
+    return codes;
+}
+
+// The restriction the module sets before each call limits the records of
+// queries over its table: one it does not allow is not found.
+TEST_F(ServicesTest, TheValidatorFindsOnlyWhatTheDataRestrictionAllows) {
+    const struct {
+        const char* restriction;
+        const char* method;
+        const char* key;
+        const char* value;
+        const char* found;
+    } cases[] = {
+        {"", "CheckValue", "01", "P02", "P02"},
+        {"\x03" "0\x03", "QueryData", "02", "Y", "P01,P02"},
+        {"TSTITEM.IT001\x03" "1\x03" "P01\x03", "CheckValue", "01", "P01", "P01"},
+        {"TSTITEM.IT001\x03" "1\x03" "P01\x03", "CheckValue", "01", "P02", ""},
+        {"tstitem.it001\x03" "2\x03" "P02\x03" "R01\x03", "QueryData", "02", "Y", "P02"},
+        {"TSTITEM.IT001\x03" "0\x03", "QueryData", "02", "Y", ""},
+        {"NOTMA.MA001\x03" "1\x03" "A001\x03", "QueryData", "02", "Y", "P01,P02"},
+    };
+    const rtl::AutoObjectPtr validator = Service("Com_Validator");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.restriction) + " " + c.method + " " + c.value);
+        validator->SetProperty("BaseLimited", c.restriction);
+        std::vector<rtl::Variant> args{"TSTITEM", c.key, "DEMO", rtl::Variant::ArrayOf({c.value}), "stale"};
+        EXPECT_EQ(validator->Invoke(c.method, args).AsBoolean(), *c.found != '\0');
+        EXPECT_EQ(Codes(c.method, args[4]), c.found);
+    }
+}
+
+// A restriction that cannot be read or applied lets nothing through: the
+// call fails with the reason (the module takes a failure for "not found").
+TEST_F(ServicesTest, ARestrictionThatCannotBeAppliedFailsTheCheckWithItsReason) {
+    const struct {
+        const char* restriction;
+        const char* says;
+    } cases[] = {
+        {"TSTITEM\x03" "1\x03" "P01\x03", "names no TABLE.COLUMN"},
+        {"TSTITEM.IT001\x03" "2\x03" "P01\x03", "counts 2 values but lists 1"},
+        {"TSTITEM.IT003\x03" "1\x03" "Y\x03", "does not answer the column IT003"},
+    };
+    const rtl::AutoObjectPtr validator = Service("Com_Validator");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restriction);
+        validator->SetProperty("BaseLimited", c.restriction);
+        std::vector<rtl::Variant> args{"TSTITEM", "01", "DEMO", rtl::Variant::ArrayOf({"P01"}), rtl::Variant()};
+        try {
+            validator->Invoke("CheckValue", args);
+            ADD_FAILURE() << "checked";
+        } catch (const rtl::EOleError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr(c.says));
+        }
+    }
+}
+
 // ---- Lookup window ----------------------------------------------------------------------
 
 // The 19-element request of F2GetData.
 rtl::Variant LookupRequest(const char* tableCode, const char* key, rtl::Variant keys, const char* text,
-                           bool several = false) {
+                           bool several = false, const char* restriction = "") {
     std::vector<rtl::Variant> request{tableCode, key, std::move(keys), several, text, "TESTCO", "DEMO", 0, 1, false,
-                                      0, "", "", "", "", true, true, rtl::Variant(), "DS"};
+                                      0, "", "", "", restriction, true, true, rtl::Variant(), "DS"};
     return rtl::Variant::ArrayOf(std::move(request));
+}
+
+// The lookup window lists only the rows the request's data restriction allows.
+TEST_F(ServicesTest, F2GetDataOffersOnlyWhatTheDataRestrictionAllows) {
+    const struct {
+        const char* restriction;
+        const char* shown;
+    } cases[] = {
+        {"", "P01,P02"},
+        {"TSTITEM.IT001\x03" "1\x03" "P02\x03", "P02"},
+        {"TSTITEM.IT001\x03" "1\x03" "R01\x03", ""},  // R01 is not among the lookup's rows anyway
+        {"NOTMA.MA001\x03" "1\x03" "A001\x03", "P01,P02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restriction);
+        std::string shown;
+        vcl::HeadlessDriver().QueueAction([&shown](vcl::TCustomForm& form) {
+            const vcl::TListItems& items = *dynamic_cast<TfrmLookup&>(form).lvRows->Items();
+            for (int i = 0; i < items.Count(); ++i) shown += (i ? "," : "") + items[i]->Caption();
+            form.SetModalResult(vcl::mrCancel);
+        });
+        Service("Com_F2Window")
+            ->Call("F2GetData",
+                   {LookupRequest("TSTITEM", "01", rtl::Variant::ArrayOf({"Y"}), "", false, c.restriction)});
+        EXPECT_EQ(shown, c.shown);
+    }
+    vcl::HeadlessDriver().Reset();
+    EXPECT_THROW(Service("Com_F2Window")
+                     ->Call("F2GetData", {LookupRequest("TSTITEM", "01", rtl::Variant::ArrayOf({"Y"}), "", false,
+                                                        "TSTITEM.IT001\x03" "x\x03")}),
+                 rtl::EOleError);
+    EXPECT_TRUE(vcl::HeadlessDriver().Shown().empty()) << "no window for a restriction that cannot be read";
 }
 
 TEST_F(ServicesTest, F2GetDataAnswersThePickedRow) {

@@ -6,7 +6,7 @@
 //       flag string (its 7th and 8th letters allow the program form's lookups)
 //   [2] program id
 //   [3] company database name
-//   [4] data restriction text
+//   [4] data restriction text "TABLE.COLUMN" (DataRestriction.h)
 //   [5] the restriction's items counted: [n, item 1, ..., item n]
 // A user without a rights row has "N,N,N,NNNNNNNN", no restriction and [0].
 
@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace appserver {
+namespace suite {
 
 struct TRightsKey {
     std::string database;
@@ -29,4 +29,4 @@ TRightsKey RightsKeyOf(const rtl::Variant& request);
 
 rtl::Variant ReadRights(ado::TVxADOConnection& server, const TRightsKey& key);
 
-}  // namespace appserver
+}  // namespace suite

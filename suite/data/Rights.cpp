@@ -1,10 +1,10 @@
-#include "suite/appserver/ReportCounterS/Rights.h"
+#include "suite/data/Rights.h"
 
 #include "platform/rtl/AutoObject.h"
 
 #include <vector>
 
-namespace appserver {
+namespace suite {
 namespace {
 
 constexpr std::string_view kNoRights = "N,N,N,NNNNNNNN";
@@ -46,4 +46,4 @@ rtl::Variant ReadRights(ado::TVxADOConnection& server, const TRightsKey& key) {
     return rtl::Variant::ArrayOf({key.user, rights, key.program, key.database, r[4].AsString(), RestrictionItems(server, key)});
 }
 
-}  // namespace appserver
+}  // namespace suite
