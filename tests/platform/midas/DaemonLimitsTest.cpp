@@ -5,6 +5,7 @@
 #include "platform/midas/WireProtocol.h"
 
 #include "MidasTestSupport.h"
+#include "tests/platform/os/OsTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using midas::Request;
 using midastest::RawSocket;
 using rtl::Variant;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class DaemonLimits : public ::testing::Test {
 protected:
@@ -102,6 +104,11 @@ TEST_F(DaemonLimits, AFrameWhoseValuesWouldTakeTooMuchMemoryIsRefusedAndTheConne
 }
 
 TEST_F(DaemonLimits, AnnouncedFrameSizesTakeMemoryOnlyAsTheirBytesArrive) {
+    // Under the sanitizers no single allocation of the daemon may exceed 16 MB:
+    // a body buffer of the announced 64 MB would end it.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const ostest::ScopedEnv smallAllocations(
+        "ASAN_OPTIONS", std::string(sanitizerOptions ? sanitizerOptions : "") + ":max_allocation_size_mb=16");
     const int port = Start("MaxFrameSize=67108864\nMemoryBudget=64\n");
     ASSERT_GT(port, 0) << daemon_->Log();
     std::vector<std::unique_ptr<RawSocket>> announcers;
@@ -112,6 +119,8 @@ TEST_F(DaemonLimits, AnnouncedFrameSizesTakeMemoryOnlyAsTheirBytesArrive) {
     auto connection = midastest::Connection(port);
     const std::string large(4u << 20, 'x');
     EXPECT_EQ(connection->AppServer().AsObject()->Call("Echo", {large}), Variant(large));
+    EXPECT_THAT(daemon_->Log(), Not(HasSubstr("refused"))) << "the announcements took no budget";
+    EXPECT_THAT(daemon_->Log(), Not(HasSubstr("disconnected")));
 }
 
 TEST_F(DaemonLimits, FramesBeyondTheMemoryBudgetAreRefusedWithAReason) {
