@@ -105,7 +105,7 @@ private:
     void ReapFinished();
     void Serve(Client& client);
     void StartTls(Client& client);
-    void ServeFrames(Client& client, rtl::AutoObjectPtr& object);
+    std::string ServeFrames(Client& client, rtl::AutoObjectPtr& object);
     FrameDeadlines NextFrameDeadlines(const Client& client) const;
     void FinishHandshake(Client& client);
     std::string TimeoutEnding(const Client& client, const ETimeoutError& error) const;
@@ -282,11 +282,11 @@ void TAppServerHost::Impl::ReapFinished() {
 void TAppServerHost::Impl::Serve(Client& client) {
     const std::string peer = client.channel.Peer();
     Log(peer, "connected");
-    std::string ending = "closed by the client";
+    std::string ending;
     rtl::AutoObjectPtr object;
     try {
         if (tls_) StartTls(client);
-        ServeFrames(client, object);
+        ending = ServeFrames(client, object);
     } catch (const ETimeoutError& e) {
         ending = TimeoutEnding(client, e);
     } catch (const std::exception& e) {
@@ -311,16 +311,16 @@ void TAppServerHost::Impl::StartTls(Client& client) {
 
 // Every frame takes its share of the memory budget while it is received,
 // decoded and answered; a frame refused for memory is answered with a fault.
-void TAppServerHost::Impl::ServeFrames(Client& client, rtl::AutoObjectPtr& object) {
+// Why the connection ended, when it ended without an error.
+std::string TAppServerHost::Impl::ServeFrames(Client& client, rtl::AutoObjectPtr& object) {
     for (;;) {
         TBudgetShare share(&budget_);
         try {
             const auto body = client.channel.Receive(options_.limits, NextFrameDeadlines(client), &share);
-            if (!body) return;
+            if (!body) return "closed by the client";
             const Request request =
                 DecodeRequest(*body, options_.limits, [&share](std::size_t bytes) { share.Take(bytes); });
-            if (!Answer(client, request, object))
-                throw EProtocolError("the server object was not opened");
+            if (!Answer(client, request, object)) return "the server object was not opened";
         } catch (const EFrameRefused& refusal) {
             RefuseFrame(client, refusal);
         }

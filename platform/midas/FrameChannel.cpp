@@ -41,6 +41,16 @@ bool IsClosedByPeer(const asio::error_code& error) {
            error == asio::ssl::error::stream_truncated;
 }
 
+// OpenSSL checks the certificate for the name (or address) while it verifies
+// it, so that a mismatch is reported as such; a name also goes out for the
+// server to choose its certificate by.
+bool ExpectPeerName(SSL* ssl, const std::string& hostName) {
+    asio::error_code notAnAddress;
+    asio::ip::make_address(hostName, notAnAddress);
+    if (!notAnAddress) return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), hostName.c_str()) == 1;
+    return SSL_set1_host(ssl, hostName.c_str()) == 1 && SSL_set_tlsext_host_name(ssl, hostName.c_str()) == 1;
+}
+
 }  // namespace
 
 bool IsLoopback(const asio::ip::address& address) {
@@ -80,15 +90,7 @@ void TFrameChannel::StartTlsServer(asio::ssl::context& context, Deadline deadlin
 void TFrameChannel::StartTlsClient(asio::ssl::context& context, const std::string& hostName, Deadline deadline) {
     tls_ = std::make_unique<TlsStream>(socket_, context);
     tls_->set_verify_mode(asio::ssl::verify_peer);
-    // OpenSSL checks the name (or address) during verification, so that a
-    // mismatch is reported as such.
-    SSL* ssl = tls_->native_handle();
-    asio::error_code notAnAddress;
-    asio::ip::make_address(hostName, notAnAddress);
-    const bool named = notAnAddress
-                           ? SSL_set1_host(ssl, hostName.c_str()) == 1 && SSL_set_tlsext_host_name(ssl, hostName.c_str()) == 1
-                           : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), hostName.c_str()) == 1;
-    if (!named) {
+    if (!ExpectPeerName(tls_->native_handle(), hostName)) {
         Abandon();
         throw EConnectionError("\"" + hostName + "\" cannot be checked against a certificate");
     }
