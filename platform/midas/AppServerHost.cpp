@@ -1,7 +1,9 @@
 #include "platform/midas/AppServerHost.h"
 
-#include "platform/midas/FrameChannel.h"
 #include "platform/crypto/Digest.h"
+#include "platform/midas/FrameChannel.h"
+#include "platform/midas/MemoryBudget.h"
+#include "platform/midas/TlsContext.h"
 #include "platform/os/ComServer.h"
 #include "platform/rtl/AutoObject.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -20,7 +23,11 @@ namespace {
 constexpr std::size_t kMaxLoggedName = 200;
 constexpr std::size_t kMaxLoggedError = 500;
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
-constexpr auto kRefusalSendTime = std::chrono::milliseconds(200);
+// A refused client is told why on a thread of its own (a TLS handshake may
+// come first), within this time; beyond this many at once, refused
+// connections are closed without a word.
+constexpr auto kRefusalTime = std::chrono::seconds(2);
+constexpr std::size_t kMaxRefusing = 16;
 
 // Control characters become blanks; a long text is cut at a character boundary.
 std::string LogText(std::string_view text, std::size_t maxLength) {
@@ -73,7 +80,8 @@ std::string Outcome(const Reply& reply) {
 class TAppServerHost::Impl {
 public:
     Impl(HostOptions options, LogSink log)
-        : options_(std::move(options)), sink_(std::move(log)), acceptor_(acceptContext_), retryTimer_(acceptContext_) {}
+        : options_(std::move(options)), sink_(std::move(log)), acceptor_(acceptContext_), retryTimer_(acceptContext_),
+          budget_(options_.memoryBudget) {}
 
     ~Impl() { Stop(); }
 
@@ -85,6 +93,10 @@ private:
         TFrameChannel channel;
         std::thread thread;
         std::atomic<bool> finished = false;
+        std::string address;        // the peer's address, without the port
+        bool served = false;        // counted among the clients served
+        Deadline handshakeDeadline = kNoDeadline;
+        bool handshakeFinished = false;
     };
 
     // What one connection has established: its sign-in and its object.
@@ -94,11 +106,19 @@ private:
         bool ending = false;  // the connection closes after the current answer
     };
 
+    void PrepareTls(const asio::ip::address& address);
     void Accept();
     void Admit(const std::shared_ptr<Client>& client);
-    void Refuse(Client& client);
+    std::string RefusalReason(const std::string& address) const;
+    void Refuse(Client& client, const std::string& why);
     void ReapFinished();
     void Serve(Client& client);
+    void StartTls(Client& client);
+    std::string ServeFrames(Client& client, Session& session);
+    FrameDeadlines NextFrameDeadlines(const Client& client) const;
+    void FinishHandshake(Client& client);
+    std::string TimeoutEnding(const Client& client, const ETimeoutError& error) const;
+    void RefuseFrame(Client& client, const EFrameRefused& refusal);
     bool Answer(Client& client, const Request& request, Session& session);
     Reply Run(const Request& request, Session& session);
     Reply SignIn(const Request& request, Session& session);
@@ -119,14 +139,21 @@ private:
     bool started_ = false;
     bool stopped_ = false;
 
+    TMemoryBudget budget_;
+    std::shared_ptr<asio::ssl::context> tls_;  // set when every connection is TLS
+
     std::mutex clientsMutex_;
     std::list<std::shared_ptr<Client>> clients_;
+    std::size_t served_ = 0;
+    std::size_t refusing_ = 0;
+    std::map<std::string, std::size_t> servedPerAddress_;
 };
 
 std::uint16_t TAppServerHost::Impl::Start() {
     asio::error_code error;
     const asio::ip::address address = asio::ip::make_address(options_.bindAddress, error);
     if (error) throw rtl::EOSError("\"" + options_.bindAddress + "\" is not an address to listen on");
+    PrepareTls(address);
     const asio::ip::tcp::endpoint endpoint(address, options_.port);
     acceptor_.open(endpoint.protocol(), error);
     if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
@@ -139,6 +166,21 @@ std::uint16_t TAppServerHost::Impl::Start() {
     acceptThread_ = std::thread([this] { acceptContext_.run(); });
     started_ = true;
     return acceptor_.local_endpoint().port();
+}
+
+// Traffic that leaves the machine is encrypted: on any address but the
+// loopback, every connection is TLS with the configured certificate.
+void TAppServerHost::Impl::PrepareTls(const asio::ip::address& address) {
+    if (IsLoopback(address)) return;
+    if (options_.certificateFile.empty() || options_.privateKeyFile.empty())
+        throw rtl::EOSError("Listening on " + options_.bindAddress +
+                            ", which is not a loopback address, needs TLS: name the server's certificate and "
+                            "private key files");
+    try {
+        tls_ = ServerTlsContext(options_.certificateFile, options_.privateKeyFile);
+    } catch (const ETlsSetupError& e) {
+        throw rtl::EOSError(e.Message());
+    }
 }
 
 void TAppServerHost::Impl::Stop() {
@@ -177,25 +219,51 @@ void TAppServerHost::Impl::Accept() {
     });
 }
 
+// Serves the client, or tells it why not, on a thread of its own.
 void TAppServerHost::Impl::Admit(const std::shared_ptr<Client>& client) {
     std::lock_guard lock(clientsMutex_);
     ReapFinished();
-    if (clients_.size() >= options_.maxClients) return Refuse(*client);
+    client->address = client->channel.PeerAddress().to_string();
+    client->handshakeDeadline = Clock::now() + options_.handshakeTimeout;
+    const std::string refusal = RefusalReason(client->address);
+    if (!refusal.empty() && refusing_ >= kMaxRefusing) {
+        client->channel.Close();
+        return Log(client->channel.Peer(), "refused without an answer: " + refusal);
+    }
+    if (refusal.empty()) {
+        client->served = true;
+        ++served_;
+        ++servedPerAddress_[client->address];
+    } else {
+        ++refusing_;
+    }
     clients_.push_back(client);
-    client->thread = std::thread([this, client] {
-        Serve(*client);
+    client->thread = std::thread([this, client, refusal] {
+        if (refusal.empty()) Serve(*client);
+        else Refuse(*client, refusal);
         client->finished = true;
     });
 }
 
+std::string TAppServerHost::Impl::RefusalReason(const std::string& address) const {
+    if (served_ >= options_.maxClients)
+        return "The application server already serves its limit of " + std::to_string(options_.maxClients) +
+               " clients";
+    const auto fromAddress = servedPerAddress_.find(address);
+    if (fromAddress != servedPerAddress_.end() && fromAddress->second >= options_.maxClientsPerAddress)
+        return "The application server already serves its limit of " + std::to_string(options_.maxClientsPerAddress) +
+               " clients from " + address;
+    return {};
+}
+
 // Tells the client why (its open request reads the fault) and closes.
-void TAppServerHost::Impl::Refuse(Client& client) {
-    const std::string why =
-        "The application server already serves its limit of " + std::to_string(options_.maxClients) + " clients";
+void TAppServerHost::Impl::Refuse(Client& client, const std::string& why) {
+    const Deadline deadline = Clock::now() + kRefusalTime;
     try {
-        client.channel.Send(EncodeReply(Reply::Fault(why), options_.limits), Clock::now() + kRefusalSendTime);
+        if (tls_) client.channel.StartTlsServer(*tls_, deadline);
+        client.channel.Send(EncodeReply(Reply::Fault(why), options_.limits), deadline);
     } catch (const EConnectionError&) {
-        // The client is gone already.
+        // The client is gone already, or never finished the TLS handshake.
     }
     client.channel.Close();
     Log(client.channel.Peer(), "refused: " + why);
@@ -203,31 +271,36 @@ void TAppServerHost::Impl::Refuse(Client& client) {
 
 void TAppServerHost::Impl::ReapFinished() {
     for (auto it = clients_.begin(); it != clients_.end();) {
-        if (!(*it)->finished) {
+        Client& client = **it;
+        if (!client.finished) {
             ++it;
             continue;
         }
-        (*it)->thread.join();
+        client.thread.join();
+        if (!client.served) {
+            --refusing_;
+        } else {
+            --served_;
+            if (--servedPerAddress_[client.address] == 0) servedPerAddress_.erase(client.address);
+        }
         it = clients_.erase(it);
     }
 }
 
 // The client's thread: its frames one by one until it closes, breaks the
-// protocol or the host stops. Its object is created and released here.
+// protocol, stays idle too long or the host stops. Its object is created and
+// released here.
 void TAppServerHost::Impl::Serve(Client& client) {
     const std::string peer = client.channel.Peer();
     Log(peer, "connected");
-    std::string ending = "closed by the client";
+    std::string ending;
     Session session;
     if (options_.verifierLookup) session.authentication.emplace(options_.verifierLookup, decoyKey_);
     try {
-        while (const auto body = client.channel.Receive(options_.limits, kNoDeadline, options_.frameTimeout)) {
-            if (!Answer(client, DecodeRequest(*body, options_.limits), session)) {
-                const bool signInFailed = session.authentication && session.authentication->Failed();
-                ending = signInFailed ? "the sign-in failed" : "the server object was not opened";
-                break;
-            }
-        }
+        if (tls_) StartTls(client);
+        ending = ServeFrames(client, session);
+    } catch (const ETimeoutError& e) {
+        ending = TimeoutEnding(client, e);
     } catch (const std::exception& e) {
         ending = e.what();
     }
@@ -236,15 +309,75 @@ void TAppServerHost::Impl::Serve(Client& client) {
     Log(peer, "disconnected: " + LogText(ending, kMaxLoggedError));
 }
 
+// A client that sends plain frames is told, in a plain frame, that it must
+// use TLS.
+void TAppServerHost::Impl::StartTls(Client& client) {
+    if (!client.channel.ClientStartsTls(client.handshakeDeadline)) {
+        const std::string why = "The application server at " + options_.bindAddress +
+                                " accepts TLS connections only; connect to it by its network name or address";
+        client.channel.Send(EncodeReply(Reply::Fault(why), options_.limits), Clock::now() + kRefusalTime);
+        throw EProtocolError("a client without TLS");
+    }
+    client.channel.StartTlsServer(*tls_, client.handshakeDeadline);
+}
+
+// Every frame takes its share of the memory budget while it is received,
+// decoded and answered; a frame refused for memory is answered with a fault.
+// Why the connection ended, when it ended without an error.
+std::string TAppServerHost::Impl::ServeFrames(Client& client, Session& session) {
+    for (;;) {
+        TBudgetShare share(&budget_);
+        try {
+            const auto body = client.channel.Receive(options_.limits, NextFrameDeadlines(client), &share);
+            if (!body) return "closed by the client";
+            const Request request =
+                DecodeRequest(*body, options_.limits, [&share](std::size_t bytes) { share.Take(bytes); });
+            if (Answer(client, request, session)) continue;
+            const bool signInFailed = session.authentication && session.authentication->Failed();
+            return signInFailed ? "the sign-in failed" : "the server object was not opened";
+        } catch (const EFrameRefused& refusal) {
+            RefuseFrame(client, refusal);
+        }
+    }
+}
+
+// Until its handshake is finished a connection has its handshake deadline for
+// all of it; then it may wait IdleTimeout for each call.
+FrameDeadlines TAppServerHost::Impl::NextFrameDeadlines(const Client& client) const {
+    if (!client.handshakeFinished) return {client.handshakeDeadline, options_.frameTimeout, client.handshakeDeadline};
+    return {Clock::now() + options_.idleTimeout, options_.frameTimeout, kNoDeadline};
+}
+
+// The one point where a connection counts as having finished its handshake.
+void TAppServerHost::Impl::FinishHandshake(Client& client) { client.handshakeFinished = true; }
+
+std::string TAppServerHost::Impl::TimeoutEnding(const Client& client, const ETimeoutError& error) const {
+    const auto milliseconds = [](std::chrono::milliseconds time) { return std::to_string(time.count()) + " ms"; };
+    if (!client.handshakeFinished)
+        return "the handshake did not finish within " + milliseconds(options_.handshakeTimeout) + " (" +
+               error.Message() + ")";
+    if (dynamic_cast<const EIdleTimeoutError*>(&error))
+        return "idle for " + milliseconds(options_.idleTimeout);
+    return error.Message();
+}
+
+void TAppServerHost::Impl::RefuseFrame(Client& client, const EFrameRefused& refusal) {
+    Log(client.channel.Peer(), "refused a frame: " + refusal.Message());
+    client.channel.Send(EncodeReply(Reply::Fault(refusal.Message()), options_.limits),
+                        Clock::now() + options_.frameTimeout);
+}
+
 // Runs one request and sends its answer; false when the connection should end.
 bool TAppServerHost::Impl::Answer(Client& client, const Request& request, Session& session) {
     const auto startedAt = std::chrono::system_clock::now();
     const auto started = Clock::now();
     Reply reply = Run(request, session);
+    if (request.kind == MessageKind::Open && session.object) FinishHandshake(client);
     const std::string frame = Encode(reply);
     std::string outcome = Outcome(reply);
-    if (request.kind == MessageKind::Authenticate && session.authentication && session.authentication->Authenticated())
-        outcome += " as " + LogText(session.authentication->Principal().Describe(), kMaxLoggedName);
+    const auto& authentication = session.authentication;
+    if (request.kind == MessageKind::Authenticate && authentication && authentication->Authenticated())
+        outcome += " as " + LogText(authentication->Principal().Describe(), kMaxLoggedName);
     Log(client.channel.Peer(), CallLabel(request) + " " + Milliseconds(Clock::now() - started) + " " + outcome,
         startedAt);
     client.channel.Send(frame, Clock::now() + options_.frameTimeout);

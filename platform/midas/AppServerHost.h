@@ -10,6 +10,13 @@
 // frame closes that client's connection and nothing else. The host writes one
 // log line per call (time, client, call, outcome, duration; never argument
 // values) and one per connection event.
+//
+// What clients cost is bounded: clients at once, in all and from one address;
+// the time a connection has to finish its handshake and may then idle between
+// calls; and the memory of the frames being received and decoded, across all
+// connections (a frame that does not fit is answered with a fault, its
+// connection kept). On an address other than the loopback every connection is
+// TLS, with the certificate and key the options name.
 
 #include "platform/midas/Authentication.h"
 #include "platform/midas/WireProtocol.h"
@@ -28,14 +35,26 @@ struct HostOptions {
     std::uint16_t port = 211;  // 0: any free port
     WireLimits limits;
     std::size_t maxClients = 200;
-    // Time for the rest of a frame (or an answer being sent) once it has begun;
-    // an idle connection between frames may wait as long as it likes.
+    // Clients served at once from one address; at most maxClients.
+    std::size_t maxClientsPerAddress = 50;
+    // Time for the rest of a frame (or an answer being sent) once it has begun.
     std::chrono::milliseconds frameTimeout{30000};
     // When set, a client must sign in (Authentication.h) before it may open
     // an object, and an object that holds its calls to one user
     // (rtl::IPrincipalBound) is bound to the connection's principal. Empty:
     // connections need no authentication.
     TVerifierLookup verifierLookup;
+    // Time from accepting a connection until it has finished its handshake
+    // (TLS, the sign-in, then opening the server object).
+    std::chrono::milliseconds handshakeTimeout{15000};
+    // Time a connection that finished its handshake may wait between calls.
+    std::chrono::milliseconds idleTimeout{900000};
+    // Bytes the frames being received and decoded may take together.
+    std::size_t memoryBudget = 256u << 20;
+    // PEM files of the server's certificate (chain) and private key; required
+    // when bindAddress is not a loopback address.
+    std::string certificateFile;
+    std::string privateKeyFile;
 };
 
 class TAppServerHost {
@@ -49,7 +68,8 @@ public:
     TAppServerHost& operator=(const TAppServerHost&) = delete;
 
     // Binds, listens and starts accepting; the port bound. An rtl::EOSError
-    // when the address cannot be bound.
+    // when the address cannot be bound, or is not a loopback address and the
+    // certificate or key is missing or cannot be used.
     std::uint16_t Start();
     // Stops accepting, lets every running call finish and answer, closes every
     // connection and waits for the client threads.

@@ -3,12 +3,21 @@
 #include "platform/midas/Authentication.h"
 #include "platform/midas/FrameChannel.h"
 #include "platform/midas/ObjectBroker.h"
+#include "platform/midas/TlsContext.h"
 #include "platform/midas/WireProtocol.h"
 
 #include <chrono>
 #include <utility>
 
 namespace midas {
+namespace {
+
+// Answers carry data packets, whose rows of mostly empty fields take up to
+// about 40 bytes of memory per byte on the wire; the server the client chose
+// sends them, so their bound is looser than the server's for requests.
+constexpr std::size_t kAnswerBytesPerFrameByte = 64;
+
+}  // namespace
 
 // One opened server object at the other end of one TCP connection. Shared by
 // the connection and the AppServer objects taken from it, so that an
@@ -20,10 +29,14 @@ public:
         : where_(host + ":" + std::to_string(port)), host_(std::move(host)), port_(port),
           callTimeout_(callTimeout) {
         limits_.maxFrameSize = static_cast<std::size_t>(maxFrameSize);
+        limits_.decodedBytesPerFrameByte = kAnswerBytesPerFrameByte;
     }
 
-    // Connects and opens an object of the server class.
+    // Connects and opens an object of the server class. Traffic that leaves
+    // the machine is TLS, the server's certificate verified for the host.
     void Open(const std::string& serverName, int connectTimeout) {
+        serverName_ = serverName;
+        connectTimeout_ = connectTimeout;
         const Deadline deadline = Clock::now() + std::chrono::milliseconds(connectTimeout);
         const auto timedOut = [&] {
             return "The application server at " + where_ + " did not answer within " +
@@ -31,6 +44,7 @@ public:
         };
         try {
             channel_.Connect(host_, static_cast<std::uint16_t>(port_), deadline);
+            if (!IsLoopback(channel_.PeerAddress())) StartTls(deadline);
             std::vector<rtl::Variant> noArgs;
             if (const auto credentials = ClientCredentials()) SignIn(*credentials, deadline);
             const Reply reply = Exchange(Request::Open(serverName), noArgs, deadline);
@@ -44,6 +58,8 @@ public:
         } catch (const EProtocolError& e) {
             throw ESocketError("The application server at " + where_ + " answered with a malformed frame: " +
                                e.Message());
+        } catch (const ETlsSetupError& e) {
+            throw ESocketError("Cannot connect to the application server at " + where_ + ": " + e.Message());
         }
     }
 
@@ -51,11 +67,14 @@ public:
     // of the connection closes it.
     rtl::Variant Call(const Request& request, std::vector<rtl::Variant>& args) {
         if (!alive_) throw rtl::EOleError("Not connected to the application server at " + where_);
+        if (channel_.EndedWhileIdle()) Reopen();
         const Deadline deadline = Clock::now() + std::chrono::milliseconds(callTimeout_);
         Reply reply;
         try {
             reply = Exchange(request, args, deadline);
         } catch (const ESendError& e) {
+            throw rtl::EOleError(e.Message());
+        } catch (const EFrameRefused& e) {
             throw rtl::EOleError(e.Message());
         } catch (const ETimeoutError&) {
             Lose();
@@ -94,10 +113,28 @@ private:
         }
     }
 
+    // The server closes a connection that stayed idle too long: the next call
+    // connects anew and opens a new server object, as Open did.
+    void Reopen() {
+        channel_.Close();
+        alive_ = false;
+        try {
+            Open(serverName_, connectTimeout_);
+        } catch (const std::exception& e) {
+            throw rtl::EOleError("The application server at " + where_ +
+                                 " closed the idle connection and cannot be reached again: " + e.what());
+        }
+    }
+
+    void StartTls(Deadline deadline) {
+        const auto context = ClientTlsContext(ConfiguredTrustedCertificates());
+        channel_.StartTlsClient(*context, host_, deadline);
+    }
+
     Reply Exchange(const Request& request, std::vector<rtl::Variant>& args, Deadline deadline) {
         const std::string frame = EncodeRequest(request, limits_);
         channel_.Send(frame, deadline);
-        const auto body = channel_.Receive(limits_, deadline, Clock::duration::max());
+        const auto body = channel_.Receive(limits_, {deadline, Clock::duration::max(), deadline});
         if (!body) throw EConnectionError("the server closed the connection");
         Reply reply = DecodeReply(*body, limits_);
         ApplyChangedArguments(reply.changedArgs, args);
@@ -108,6 +145,8 @@ private:
     std::string host_;
     int port_;
     int callTimeout_;
+    std::string serverName_;
+    int connectTimeout_ = 0;
     WireLimits limits_;
     TFrameChannel channel_;
     std::string className_;

@@ -19,7 +19,14 @@
 // A server that dies gives an error at once (its connection closes); one that
 // stops answering gives an error at the time-out. After such an error the
 // connection is closed and AppServer objects taken from it raise errors;
-// Open (or reading AppServer) connects anew.
+// Open (or reading AppServer) connects anew. A connection the server closed
+// while it was idle (its IdleTimeout) is opened anew by the next call, with a
+// new server object: a form kept open for long keeps working.
+//
+// A server that is not on the loopback is reached over TLS; its certificate
+// must chain to the certificates this workstation trusts (see
+// ConfiguredTrustedCertificates in TlsContext.h) and hold the name or address
+// connected to.
 //
 // The connection can also serve an object created in this process
 // (SetAppServer), which is how the forms use a local application server.

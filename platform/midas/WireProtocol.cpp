@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace midas {
@@ -20,6 +21,15 @@ constexpr int kMaxDimensions = 64;
 // count of values must at least find in the frame.
 constexpr std::size_t kMinValueSize = 2;
 constexpr std::size_t kMinChangedArgSize = 4 + kMinValueSize;
+// What the allocator keeps beside every block it hands out, counted with each
+// block the decoded values need.
+constexpr std::size_t kBlockOverhead = 16;
+// The memory of an array beyond its elements: the array's own record (type,
+// bounds and elements) in a block of its own.
+constexpr std::size_t kArrayRecordSize = sizeof(void*) + 2 * sizeof(std::vector<Variant>) + kBlockOverhead;
+// Memory counted is passed on to the charge in parts of at least this size,
+// and before any larger block is allocated.
+constexpr std::size_t kChargeBatch = 64u << 10;
 
 std::string Hex(unsigned value, int digits) { return "0x" + rtl::IntToHex(value, digits); }
 
@@ -139,10 +149,33 @@ private:
 
 // Reads one frame body. Every count is checked against the bytes left before
 // anything is allocated; every value decoded counts against the frame's
-// budget of values.
+// budget of values, and the memory of the decoded values against the frame's
+// allowance before it is allocated.
 class Reader {
 public:
-    Reader(std::string_view body, const WireLimits& limits) : body_(body), limits_(limits) {}
+    Reader(std::string_view body, const WireLimits& limits, const MemoryCharge& charge)
+        : body_(body), limits_(limits), charge_(charge), allowance_(DecodedMemoryAllowance(body.size(), limits)) {}
+
+    // Counts memory about to be allocated.
+    void Spend(std::size_t bytes) {
+        if (bytes > allowance_ - spent_)
+            throw EFrameRefused("A frame of " + std::to_string(body_.size()) + " bytes would take more than " +
+                                std::to_string(allowance_) + " bytes of memory once decoded");
+        spent_ += bytes;
+        unpaid_ += bytes;
+        if (unpaid_ >= kChargeBatch) Pay();
+    }
+
+    // Memory for a block of `count` items of `size` bytes.
+    void SpendBlock(std::size_t count, std::size_t size) {
+        if (count != 0) Spend(count * size + kBlockOverhead);
+    }
+
+    // Passes the memory counted so far on to the charge.
+    void Pay() {
+        if (charge_ && unpaid_ != 0) charge_(unpaid_);
+        unpaid_ = 0;
+    }
 
     std::uint8_t U8(const char* what) { return static_cast<std::uint8_t>(Take(1, what)[0]); }
     std::uint16_t U16(const char* what) { return static_cast<std::uint16_t>(Number(2, what)); }
@@ -151,7 +184,9 @@ public:
 
     std::string Text(const char* what) {
         const std::uint32_t length = U32(what);
-        return std::string(Take(length, what));
+        const std::string_view bytes = Take(length, what);
+        if (bytes.size() > kInlineText) SpendBlock(bytes.size() + 1, 1);
+        return std::string(bytes);
     }
 
     Variant Value(int depth) {
@@ -171,8 +206,9 @@ public:
         return count;
     }
 
-    void ExpectEnd() const {
+    void ExpectEnd() {
         if (Left() != 0) Malformed(std::to_string(Left()) + " bytes left over after the message");
+        Pay();
     }
 
     [[noreturn]] static void Malformed(const std::string& detail) {
@@ -233,6 +269,10 @@ private:
         const std::vector<rtl::ArrayBound> bounds = Bounds();
         const std::uint64_t elements = ElementCount(bounds);
         CheckValueBudget(elements);
+        Spend(kArrayRecordSize);
+        SpendBlock(bounds.size(), sizeof(rtl::ArrayBound));
+        SpendBlock(elements, sizeof(Variant));
+        Pay();
         Variant array = Variant::CreateArray(bounds, static_cast<VarType>(elementType));
         for (Variant& element : array.Elements()) element = Value(depth);
         return array;
@@ -241,7 +281,9 @@ private:
     std::vector<rtl::ArrayBound> Bounds() {
         const int dims = U8("an array's dimension count");
         if (dims == 0 || dims > kMaxDimensions) Malformed("an array with " + std::to_string(dims) + " dimensions");
+        SpendBlock(static_cast<std::size_t>(dims), sizeof(rtl::ArrayBound));
         std::vector<rtl::ArrayBound> bounds;
+        bounds.reserve(static_cast<std::size_t>(dims));
         for (int dim = 0; dim < dims; ++dim) {
             const auto low = static_cast<std::int32_t>(U32("an array bound"));
             const auto high = static_cast<std::int32_t>(U32("an array bound"));
@@ -273,10 +315,17 @@ private:
         return span;
     }
 
+    // Texts up to this length live inside the string object itself.
+    static inline const std::size_t kInlineText = std::string().capacity();
+
     std::string_view body_;
     std::size_t position_ = 0;
     const WireLimits& limits_;
     std::uint64_t values_ = 0;
+    const MemoryCharge& charge_;
+    const std::size_t allowance_;
+    std::size_t spent_ = 0;
+    std::size_t unpaid_ = 0;
 };
 
 }  // namespace
@@ -375,6 +424,12 @@ std::string EncodeReply(const Reply& reply, const WireLimits& limits) {
     return std::move(writer).Finish();
 }
 
+std::size_t DecodedMemoryAllowance(std::size_t bodySize, const WireLimits& limits) {
+    const std::size_t perByte = limits.decodedBytesPerFrameByte;
+    const std::size_t scaled = perByte != 0 && bodySize > SIZE_MAX / perByte ? SIZE_MAX : bodySize * perByte;
+    return std::max(scaled, limits.minDecodedMemory);
+}
+
 std::size_t DecodeFrameHeader(std::string_view header, const WireLimits& limits) {
     if (header.size() != kFrameHeaderSize)
         throw EProtocolError("A frame header has " + std::to_string(kFrameHeaderSize) + " bytes, not " +
@@ -388,8 +443,8 @@ std::size_t DecodeFrameHeader(std::string_view header, const WireLimits& limits)
     return length;
 }
 
-Request DecodeRequest(std::string_view body, const WireLimits& limits) {
-    Reader reader(body, limits);
+Request DecodeRequest(std::string_view body, const WireLimits& limits, const MemoryCharge& charge) {
+    Reader reader(body, limits, charge);
     Request request;
     request.kind = static_cast<MessageKind>(reader.U8("the message kind"));
     switch (request.kind) {
@@ -401,6 +456,7 @@ Request DecodeRequest(std::string_view body, const WireLimits& limits) {
         case MessageKind::Authenticate: {
             request.name = reader.Text(request.kind == MessageKind::Invoke ? "the method name" : "the mechanism");
             const std::uint32_t count = reader.Count("an argument list", kMinValueSize);
+            reader.SpendBlock(count, sizeof(Variant));
             request.args.reserve(count);
             for (std::uint32_t i = 0; i < count; ++i) request.args.push_back(reader.Value(0));
             break;
@@ -408,6 +464,7 @@ Request DecodeRequest(std::string_view body, const WireLimits& limits) {
         case MessageKind::GetProperty: request.name = reader.Text("the property name"); break;
         case MessageKind::SetProperty:
             request.name = reader.Text("the property name");
+            reader.SpendBlock(1, sizeof(Variant));
             request.args.push_back(reader.Value(0));
             break;
         default:
@@ -417,14 +474,15 @@ Request DecodeRequest(std::string_view body, const WireLimits& limits) {
     return request;
 }
 
-Reply DecodeReply(std::string_view body, const WireLimits& limits) {
-    Reader reader(body, limits);
+Reply DecodeReply(std::string_view body, const WireLimits& limits, const MemoryCharge& charge) {
+    Reader reader(body, limits, charge);
     Reply reply;
     reply.kind = static_cast<MessageKind>(reader.U8("the message kind"));
     switch (reply.kind) {
         case MessageKind::Answer: {
             reply.result = reader.Value(0);
             const std::uint32_t count = reader.Count("a list of changed arguments", kMinChangedArgSize);
+            reader.SpendBlock(count, sizeof(ChangedArg));
             reply.changedArgs.reserve(count);
             for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t index = reader.U32("an argument index");

@@ -23,12 +23,17 @@
 // The decoder trusts nothing: sizes are checked against the frame limit and
 // against the bytes actually present before anything is allocated, and array
 // nesting is limited, so a malformed frame is an EProtocolError, never a crash.
+// The memory the decoded values take is counted before it is allocated and
+// bounded by a multiple of the frame's size, so a small frame cannot make the
+// decoder allocate many times its size (an array of empty values takes 2 bytes
+// a value on the wire, many more in memory).
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +42,14 @@ namespace midas {
 
 // A frame that breaks the protocol. The connection it came from is closed.
 class EProtocolError : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
+
+// A frame received whole but not decoded: its values would take more memory
+// than the frame's size allows, or than the receiver can spare now. The
+// connection stays in step; the sender is answered with the reason.
+class EFrameRefused : public rtl::Exception {
 public:
     using Exception::Exception;
 };
@@ -57,7 +70,18 @@ struct WireLimits {
     // Values (array elements included) one frame may hold: a value in memory
     // is many times larger than its two bytes on the wire.
     std::uint64_t maxValues = 1u << 22;
+    // Memory the values decoded from one frame may take: this many bytes per
+    // byte of the frame, and at least minDecodedMemory whatever its size.
+    std::size_t decodedBytesPerFrameByte = 16;
+    std::size_t minDecodedMemory = 1u << 20;
 };
+
+// The most memory the values decoded from a frame body of this size may take.
+std::size_t DecodedMemoryAllowance(std::size_t bodySize, const WireLimits& limits);
+
+// Told about memory the decoder is about to allocate, before it allocates it;
+// may refuse by throwing EFrameRefused.
+using MemoryCharge = std::function<void(std::size_t bytes)>;
 
 enum class MessageKind : std::uint8_t {
     Open = 0x01,
@@ -111,9 +135,11 @@ std::string EncodeReply(const Reply& reply, const WireLimits& limits = {});
 // body or one above the limit.
 std::size_t DecodeFrameHeader(std::string_view header, const WireLimits& limits = {});
 
-// Frame bodies (without the header). EProtocolError when malformed.
-Request DecodeRequest(std::string_view body, const WireLimits& limits = {});
-Reply DecodeReply(std::string_view body, const WireLimits& limits = {});
+// Frame bodies (without the header). EProtocolError when malformed;
+// EFrameRefused when the values would take more memory than the allowance
+// for the body's size, or the charge refuses it.
+Request DecodeRequest(std::string_view body, const WireLimits& limits = {}, const MemoryCharge& charge = {});
+Reply DecodeReply(std::string_view body, const WireLimits& limits = {}, const MemoryCharge& charge = {});
 
 // The arguments a call changed, comparing them with their values before it.
 std::vector<ChangedArg> ChangedArguments(const std::vector<rtl::Variant>& before,

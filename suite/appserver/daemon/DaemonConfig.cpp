@@ -1,10 +1,13 @@
 #include "DaemonConfig.h"
 
+#include "platform/midas/FrameChannel.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Path.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -13,6 +16,7 @@ namespace appserver {
 namespace {
 
 constexpr int kMinFrameSize = 1024;  // room for any error answer
+constexpr std::size_t kMebibyte = 1u << 20;
 
 struct CommandLine {
     bool help = false;
@@ -80,6 +84,40 @@ int AtLeast(const os::TIniFile& ini, const char* section, const char* key, int d
     return value;
 }
 
+std::chrono::milliseconds Seconds(const os::TIniFile& ini, const char* key, std::chrono::milliseconds defaultValue) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(defaultValue).count();
+    return std::chrono::seconds(AtLeast(ini, "AppServer", key, static_cast<int>(seconds), 1));
+}
+
+// A file the configuration names, relative to the configuration's folder.
+std::string ConfiguredFile(const os::TIniFile& ini, const char* key) {
+    const std::string file = rtl::Trim(ini.ReadString("AppServer", key, ""));
+    if (file.empty() || os::IsAbsolutePath(file)) return file;
+    return os::ExtractFilePath(ini.FileName()) + file;
+}
+
+void ReadLimits(const os::TIniFile& ini, midas::HostOptions& host) {
+    const std::string& fileName = ini.FileName();
+    host.maxClients = static_cast<std::size_t>(
+        AtLeast(ini, "AppServer", "MaxClients", static_cast<int>(host.maxClients), 1));
+    const int perAddress = AtLeast(ini, "AppServer", "MaxClientsPerAddress",
+                                   static_cast<int>(std::min(host.maxClientsPerAddress, host.maxClients)), 1);
+    if (static_cast<std::size_t>(perAddress) > host.maxClients)
+        throw EUsageError("[AppServer] MaxClientsPerAddress in " + fileName + " (" + std::to_string(perAddress) +
+                          ") must not exceed MaxClients (" + std::to_string(host.maxClients) + ")");
+    host.maxClientsPerAddress = static_cast<std::size_t>(perAddress);
+    host.limits.maxFrameSize = static_cast<std::size_t>(
+        AtLeast(ini, "AppServer", "MaxFrameSize", static_cast<int>(host.limits.maxFrameSize), kMinFrameSize));
+    const int budget = AtLeast(ini, "AppServer", "MemoryBudget", static_cast<int>(host.memoryBudget / kMebibyte), 1);
+    host.memoryBudget = static_cast<std::size_t>(budget) * kMebibyte;
+    if (host.memoryBudget < host.limits.maxFrameSize)
+        throw EUsageError("[AppServer] MemoryBudget in " + fileName + " (" + std::to_string(budget) +
+                          " MiB) cannot hold a frame of MaxFrameSize (" + std::to_string(host.limits.maxFrameSize) +
+                          " bytes)");
+    host.handshakeTimeout = Seconds(ini, "HandshakeTimeout", host.handshakeTimeout);
+    host.idleTimeout = Seconds(ini, "IdleTimeout", host.idleTimeout);
+}
+
 void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     const os::TIniFile ini(fileName);
     RefuseUnreadable("configuration file", fileName, ini.ReadError());
@@ -87,10 +125,22 @@ void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     host.port = static_cast<std::uint16_t>(PortNumber(rtl::Trim(port), "[DBPasswordCtrl] ServerPort in " + fileName));
     const std::string bindAddress = rtl::Trim(ini.ReadString("AppServer", "BindAddress", ""));
     if (!bindAddress.empty()) host.bindAddress = bindAddress;
-    host.maxClients = static_cast<std::size_t>(
-        AtLeast(ini, "AppServer", "MaxClients", static_cast<int>(host.maxClients), 1));
-    host.limits.maxFrameSize = static_cast<std::size_t>(
-        AtLeast(ini, "AppServer", "MaxFrameSize", static_cast<int>(host.limits.maxFrameSize), kMinFrameSize));
+    ReadLimits(ini, host);
+    host.certificateFile = ConfiguredFile(ini, "CertificateFile");
+    host.privateKeyFile = ConfiguredFile(ini, "PrivateKeyFile");
+}
+
+// Connections to an address other than the loopback are TLS, which needs the
+// server's certificate and key.
+void RequireTlsFiles(const DaemonConfig& config) {
+    asio::error_code notAnAddress;
+    const asio::ip::address address = asio::ip::make_address(config.host.bindAddress, notAnAddress);
+    if (notAnAddress || midas::IsLoopback(address)) return;
+    if (!config.host.certificateFile.empty() && !config.host.privateKeyFile.empty()) return;
+    throw EUsageError("The address to listen on, " + config.host.bindAddress +
+                      ", is not a loopback address: its connections are encrypted (TLS), which needs "
+                      "[AppServer] CertificateFile and PrivateKeyFile in " +
+                      (config.configFile.empty() ? std::string("the configuration file") : config.configFile));
 }
 
 }  // namespace
@@ -114,6 +164,7 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
 
     if (line.port) config.host.port = static_cast<std::uint16_t>(*line.port);
     if (line.bindAddress) config.host.bindAddress = *line.bindAddress;
+    RequireTlsFiles(config);
     return config;
 }
 
@@ -141,9 +192,25 @@ Configuration keys:
   [DBPasswordCtrl] ServerPort    port to listen on (default 211)
   [AppServer] BindAddress        address to listen on (default 127.0.0.1, the
                                  loopback; 0.0.0.0 or :: for every interface)
+  [AppServer] CertificateFile    the server's certificate (PEM, then any
+                                 intermediate certificates) and
+  [AppServer] PrivateKeyFile     its private key (PEM), relative to this file;
+                                 required on any address but the loopback,
+                                 where every connection is TLS
   [AppServer] MaxClients         clients served at once (default 200)
+  [AppServer] MaxClientsPerAddress
+                                 clients served at once from one address
+                                 (default 50, at most MaxClients)
   [AppServer] MaxFrameSize       largest request or answer in bytes
                                  (default 67108864, at least 1024)
+  [AppServer] MemoryBudget       MiB the requests being received and decoded
+                                 may take together (default 256, at least
+                                 MaxFrameSize); a request beyond it is
+                                 answered with an error
+  [AppServer] HandshakeTimeout   seconds a connection has to open its server
+                                 object, TLS handshake included (default 15)
+  [AppServer] IdleTimeout        seconds a connection may wait between calls
+                                 before it is closed (default 900)
 
 On start the daemon prints "vxappserver listening on ADDRESS:PORT" with the
 port it bound, then one line per call (time, client, call, duration, outcome;

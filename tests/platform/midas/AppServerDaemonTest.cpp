@@ -5,7 +5,7 @@
 #include "platform/os/ComServer.h"
 
 #include "MidasTestSupport.h"
-#include "tests/suite/data/SignInSupport.h"
+#include "SignedInDaemon.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,11 +30,7 @@ protected:
     // The daemon serves signed-in clients only: the test class is registered
     // in a demo installation, whose demo user the tests sign in as.
     void SetUp() override {
-        suite::TDemoInstallationOptions options;
-        options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
-        const suite::TDemoInstallation install = suite::LayOutDemoInstallation(folder_.Path() + "demo", options);
-        folder_.Write("registry.txt", midastest::ReadFile(install.registryFile) + "\n" +
-                                          midastest::ReadFile(folder_.RegistryFile()));
+        midastest::AddDemoInstallation(folder_);
         signedIn_.emplace();
     }
     void TearDown() override { signedIn_.reset(); }

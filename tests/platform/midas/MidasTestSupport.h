@@ -209,14 +209,23 @@ inline bool WaitForBlockedCalls(rtl::AutoObject& server, int count) {
     return true;
 }
 
-// A plain TCP socket to the loopback port, for bytes no client would send.
+// A plain TCP socket to a port of the loopback (or of the address given), for
+// bytes no client would send; from another loopback address (e.g.
+// "127.0.0.2") when one is given.
 class RawSocket {
 public:
-    explicit RawSocket(int port) : handle_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RawSocket(int port, const char* fromAddress = nullptr, const char* toAddress = "127.0.0.1")
+        : handle_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (fromAddress) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, fromAddress, &source.sin_addr);
+            ::bind(handle_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, toAddress, &address.sin_addr);
         connected_ = ::connect(handle_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         timeval patience{static_cast<time_t>(kPatience.count()), 0};
         ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -238,8 +247,26 @@ public:
             if (received < 0) return errno == ECONNRESET;
         }
     }
+    // The next frame's body; "" when the connection ended first.
+    std::string ReceiveBody() const {
+        std::string header(4, '\0');
+        if (!ReceiveAll(header)) return "";
+        std::uint32_t size = 0;
+        for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(header[static_cast<std::size_t>(i)]);
+        std::string body(size, '\0');
+        return ReceiveAll(body) ? body : "";
+    }
 
 private:
+    bool ReceiveAll(std::string& bytes) const {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t received = ::recv(handle_, bytes.data() + done, bytes.size() - done, 0);
+            if (received <= 0) return false;
+            done += static_cast<std::size_t>(received);
+        }
+        return true;
+    }
+
     int handle_;
     bool connected_ = false;
 };

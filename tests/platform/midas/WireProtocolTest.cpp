@@ -279,6 +279,53 @@ TEST(WireProtocol, AFrameHoldsABoundedNumberOfValues) {
     EXPECT_THROW(DecodeRequest(ten, limits), EProtocolError);
 }
 
+// The body of a call whose one argument is an array of `count` copies of the value.
+std::string ArrayCall(int count, const Variant& element) {
+    Variant array = Variant::CreateArray({{0, count - 1}});
+    for (Variant& cell : array.Elements()) cell = element;
+    return BodyOf(EncodeRequest(Request::Invoke("M", {array})));
+}
+
+TEST(WireProtocol, DecodedValuesTakeAtMostAMultipleOfTheFramesSize) {
+    const WireLimits limits;
+    const struct {
+        const char* name;
+        std::string body;
+        bool decodes;
+    } cases[] = {
+        {"10,000 short texts", ArrayCall(10000, "DEMO"), true},
+        {"10,000 texts past the inline length", ArrayCall(10000, std::string(40, 'x')), true},
+        {"10,000 empty values, under the minimum", ArrayCall(10000, Variant()), true},
+        {"200,000 integers", ArrayCall(200000, 7), true},
+        {"200,000 empty values", ArrayCall(200000, Variant()), false},
+        {"200,000 nulls", ArrayCall(200000, Variant::Null()), false},
+    };
+    for (const auto& [name, body, decodes] : cases) {
+        std::size_t charged = 0;
+        const auto decode = [&] { DecodeRequest(body, limits, [&](std::size_t bytes) { charged += bytes; }); };
+        if (!decodes) {
+            EXPECT_THROW(decode(), EFrameRefused) << name;
+            continue;
+        }
+        EXPECT_NO_THROW(decode()) << name;
+        EXPECT_GT(charged, body.size()) << name << ": the elements' memory is charged";
+        EXPECT_LE(charged, DecodedMemoryAllowance(body.size(), limits)) << name;
+    }
+}
+
+TEST(WireProtocol, TheChargeCanRefuseADecode) {
+    const std::string body = ArrayCall(10000, "DEMO");
+    const auto refuse = [](std::size_t) { throw EFrameRefused("no memory to spare"); };
+    try {
+        DecodeRequest(body, {}, refuse);
+        ADD_FAILURE() << "decoded";
+    } catch (const EFrameRefused& e) {
+        EXPECT_EQ(e.Message(), "no memory to spare");
+    }
+    const std::string reply = BodyOf(EncodeReply(Reply::Answer(Variant::CreateArray({{1, 10000}}))));
+    EXPECT_THROW(DecodeReply(reply, {}, refuse), EFrameRefused);
+}
+
 TEST(WireProtocol, WhatCannotBeSentIsRefusedBeforeSending) {
     class Service : public rtl::DispatchObject {
     public:
