@@ -159,16 +159,11 @@ std::string TMonthBatchResult::Summary(const TMonthBatchOptions& options) const 
 
 TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options) {
     TMonthBatchResult result;
-    company.BeginTrans();
-    try {
-        CheckAccountAndCurrency(company, options);
-        CheckMonthOpen(company, options);
-        UpdateDeposits(company, options, result);
-        company.CommitTrans();
-    } catch (...) {
-        company.RollbackTrans();
-        throw;
-    }
+    ado::TTransaction transaction(company);
+    CheckAccountAndCurrency(company, options);
+    CheckMonthOpen(company, options);
+    UpdateDeposits(company, options, result);
+    transaction.Commit();
     return result;
 }
 
