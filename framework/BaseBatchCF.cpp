@@ -162,7 +162,7 @@ void TfrmBaseBatch::btnQueryClick(vcl::TObject*) {
 }
 
 void TfrmBaseBatch::RunDirectly() {
-    if (!BuildRequest()) return;
+    if (!AppServerAvailable() || !BuildRequest()) return;
     const rtl::Variant request = vx::VariantToAnsi(Request, kRequestCodePage);
     const std::string answer = RegisterDirectRun(request);
     if (rtl::SameText(answer, "ERROR")) {

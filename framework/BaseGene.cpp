@@ -339,6 +339,13 @@ bool TfrmBaseGene::Initialize(const rtl::Variant& params) {
         Hide();
         ReadSessionParameters(params);
         PrepareSession();
+        if (!CompanyDataError.empty()) {
+            // Without its settings the form can show neither its caption nor
+            // its month: it says so and closes, and nothing is registered.
+            PostClose();
+            ReportCompanyDataUnreadable(CompanyDataError);
+            return false;
+        }
         if (!MatchesProgram()) {
             RefuseSession("E;000036");
             return true;
@@ -370,6 +377,7 @@ void TfrmBaseGene::RefuseSession(const std::string& code) {
 
 void TfrmBaseGene::ResetSession() {
     Settings.Clear();
+    CompanyDataError.clear();
     PageEndControls.clear();
     CounterService = rtl::Variant();
     ValidatorService = rtl::Variant();
@@ -414,7 +422,9 @@ rtl::Variant TfrmBaseGene::SessionProperty(const std::string& name) const {
 }
 
 // Each service on its own, so that a service the session cannot supply
-// leaves only that one empty.
+// leaves only that one empty. A counter service that cannot read the
+// company's settings is a company database out of reach (locked by another
+// program, say): the reason is kept, and the session is refused.
 void TfrmBaseGene::AttachServices() {
     if (StandAlone) {
         try {
@@ -425,9 +435,14 @@ void TfrmBaseGene::AttachServices() {
     }
     try {
         CounterService = SessionProperty("Com_Counter");
+    } catch (const std::exception&) {
+        CounterService = rtl::Variant();
+    }
+    try {
         LoadSettings();
         CompanyTitle = GetSetting("VXR002");
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        CompanyDataError = error.what();
         CounterService = rtl::Variant();
     }
     try {
@@ -467,7 +482,8 @@ void TfrmBaseGene::ApplyProgramId(const std::string& programId) {
 void TfrmBaseGene::LookupProgramMaster() {
     rtl::Variant row;
     try {
-        if (CheckValue("ADMMB", "01", rtl::Variant::ArrayOf({ProgramId}), row)) {
+        // A company database out of reach is not asked again.
+        if (CompanyDataError.empty() && CheckValue("ADMMB", "01", rtl::Variant::ArrayOf({ProgramId}), row)) {
             ProgramName = rtl::VarToStr(row[0]);
             WantLog = rtl::VarToStr(row[4]) == "Y";
             if (row.Length() >= 8 && GetUICodePage() == "437") ProgramName = rtl::VarToStr(row[7]);
@@ -708,6 +724,17 @@ void TfrmBaseGene::ReportMessage(const std::string& code) {
     const std::string text = FillMessageText(GetMessageText(message.Type, message.Number), message.Arguments);
     LogText(text);
     if (message.Shown) MessageBox(text, MessageBoxKind(message.Type), {vcl::mbOK});
+}
+
+// The reason goes in as the message's argument; a ";" in it would split it.
+void TfrmBaseGene::ReportCompanyDataUnreadable(const std::string& reason) {
+    ReportMessage("E;000039;" + rtl::StringReplace(rtl::Trim(reason), ";", ",", rtl::rfReplaceAll));
+}
+
+bool TfrmBaseGene::AppServerAvailable() {
+    if (AppServer.IsObject()) return true;
+    ReportMessage("E;000006");
+    return false;
 }
 
 void TfrmBaseGene::ReportFreeText(const std::string& text) {

@@ -115,6 +115,7 @@ public:
     std::string MessageCodes;       // every code reported, each followed by "; "
     std::string MessageTexts;       // every distinct text, each followed by "; "
     vcl::TStringList Settings;      // company settings, names without regard to case
+    std::string CompanyDataError;   // why the company settings could not be read; "" when they could
 
     // ---- Virtual operations, in slot order ------------------------------------------------------
     // The first showing of the system options page lays it out.
@@ -173,6 +174,11 @@ public:
     // Logs a message code and shows it when its number is positive; an empty
     // code clears the log.
     void ReportMessage(const std::string& code);
+    // Tells the user that the company data cannot be read, with the reason.
+    void ReportCompanyDataUnreadable(const std::string& reason);
+    // True when there is an application server to call; otherwise the user
+    // is told that it cannot be reached ("E;000006").
+    bool AppServerAvailable();
     // Logs a text without code; an empty text clears the log.
     void ReportFreeText(const std::string& text);
     // Shows a message whatever its number; buttons other than none replace the type's.

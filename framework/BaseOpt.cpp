@@ -635,7 +635,7 @@ void TfrmBaseOpt::ReplaceRunOptionRequired(std::initializer_list<std::string> pa
 
 void TfrmBaseOpt::btnOkClick(vcl::TObject* sender) {
     TfrmBaseGene::btnOkClick(sender);
-    if (BuildRequest()) Submit();
+    if (AppServerAvailable() && BuildRequest()) Submit();
 }
 
 // The request goes to the job queue; the answer is its number, or "ERROR"

@@ -296,7 +296,16 @@ bool TfrmTRQB58::DepositStatusAllowsRun() {
     const std::string currency = ed04->Text();
     const std::string yearMonth = DisplayYearMonthToStored(ed03->Text());
     const std::vector<std::string> arguments = {account, yearMonth, currency};
-    switch (ReadDepositStatus(account, yearMonth, currency)) {
+    rtl::Variant rows;
+    try {
+        rows = CallCounter("SimpleSQL", rtl::Variant::ArrayOf({DepositStatusSql(account, yearMonth, currency),
+                                                               " TS001,TS012"}));
+    } catch (const std::exception& error) {
+        // A status that cannot be read may be a confirmed month: nothing runs.
+        ReportCompanyDataUnreadable(error.what());
+        return false;
+    }
+    switch (DepositStatusOf(rows)) {
     case 'N': return ShowMessageCode("C", "200012", arguments, {}) == vcl::mrOk;
     case 'Y': ShowMessageCode("E", "200280", arguments, {}); return false;
     case 'x': ShowMessageCode("E", "200488", arguments, {}); return false;
@@ -305,17 +314,9 @@ bool TfrmTRQB58::DepositStatusAllowsRun() {
 }
 
 // A confirmed ('Y', also "y") or voided ('x') row wins over one run but not
-// confirmed ('N'); other letters are no status. A failed or empty answer is
-// no status either.
-char TfrmTRQB58::ReadDepositStatus(const std::string& account, const std::string& yearMonth,
-                                   const std::string& currency) {
-    rtl::Variant rows;
-    try {
-        rows = CallCounter("SimpleSQL", rtl::Variant::ArrayOf({DepositStatusSql(account, yearMonth, currency),
-                                                               " TS001,TS012"}));
-    } catch (const std::exception&) {
-        return 0;
-    }
+// confirmed ('N'); other letters are no status. An empty answer (no counter
+// service) is no status either.
+char TfrmTRQB58::DepositStatusOf(const rtl::Variant& rows) {
     if (!rows.IsArray()) return 0;
     char status = 0;
     for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {

@@ -75,8 +75,9 @@ private:
     // The first chosen row of a lookup, or empty when nothing was chosen.
     rtl::Variant FirstChosenRow(const std::string& tableCode, const std::string& key, const std::string& text,
                                 const rtl::Variant& extraKeys);
-    // The deposit status of the month ('Y', 'N', 'x', or 0 for none) and the
-    // user's decision on it; false refuses the run.
+    // The deposit status of the month and the user's decision on it; false
+    // refuses the run, also when the status cannot be read.
     bool DepositStatusAllowsRun();
-    char ReadDepositStatus(const std::string& account, const std::string& yearMonth, const std::string& currency);
+    // The status the rows of the status check give: 'Y', 'N', 'x', or 0 for none.
+    static char DepositStatusOf(const rtl::Variant& rows);
 };

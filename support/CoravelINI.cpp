@@ -7,6 +7,7 @@
 #include "platform/os/Registry.h"
 #include "platform/os/SysInfo.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/ProcessMarks.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <cstdint>
@@ -67,6 +68,15 @@ std::string DecodeStoredPairs(std::string_view stored) {
         clear.push_back(static_cast<char>(UnscrambleByte(static_cast<std::uint8_t>(high * 16 + low), pair + 1)));
     }
     return clear;
+}
+
+// The process mark of a stored password's source ("" for the failure: all of them).
+std::string PasswordMark(std::string_view source, std::string_view failure = {}) {
+    return "unreadable password\n" + std::string(source) + "\n" + std::string(failure);
+}
+
+void ReportUnreadablePassword(const rtl::EConvertError& error) {
+    WriteErrorReport(&error, ScramblePassword("DecodeSQLSa"), "解析 Sa 时发生错误!");
 }
 
 // ---- Paths and texts ------------------------------------------------------
@@ -145,7 +155,19 @@ std::string UnscramblePassword(std::string_view stored) {
         std::string clear = DecodeStoredPairs(stored);
         return clear == kEmptyPasswordMarker ? std::string() : clear;
     } catch (const rtl::EConvertError& error) {
-        WriteErrorReport(&error, ScramblePassword("DecodeSQLSa"), "解析 Sa 时发生错误!");
+        ReportUnreadablePassword(error);
+        return std::string(kPasswordErrorMarker);
+    }
+}
+
+std::string UnscramblePassword(std::string_view stored, std::string_view source) {
+    try {
+        std::string clear = DecodeStoredPairs(stored);
+        rtl::ClearProcessMarks(PasswordMark(source));
+        return clear == kEmptyPasswordMarker ? std::string() : clear;
+    } catch (const rtl::EConvertError& error) {
+        if (rtl::SetProcessMark(PasswordMark(source, error.Message())))
+            ReportUnreadablePassword(rtl::EConvertError(std::string(source) + ": " + error.Message()));
         return std::string(kPasswordErrorMarker);
     }
 }
@@ -359,8 +381,8 @@ void TCoravelIniS::ReadServerKeys(const TIniFile& ini) {
 
 void TCoravelIniS::DeriveSettings() {
     Variant& s = DBSettings;
-    s.At({0, 2}) = Variant(UnscramblePassword(s.At({0, 2}).AsString()));
-    s.At({1, 2}) = Variant(UnscramblePassword(s.At({1, 2}).AsString()));
+    s.At({0, 2}) = Variant(UnscramblePassword(s.At({0, 2}).AsString(), IniFileName + " [DBE Setting] XXXXXX"));
+    s.At({1, 2}) = Variant(UnscramblePassword(s.At({1, 2}).AsString(), IniFileName + " [DBE Setting] TempPassword"));
     std::string mainServer = s.At({0, 5}).AsString();
     if (Trim(SystemControlAddress).empty()) SystemControlAddress = mainServer;
     if (Trim(OtherSystemControlAddress).empty()) OtherSystemControlAddress = mainServer;

@@ -41,6 +41,12 @@ std::string ScramblePassword(std::string_view password);
 // give "". A pair that is not hexadecimal gives kPasswordErrorMarker and an
 // error report naming the place and the failure, never the stored text.
 std::string UnscramblePassword(std::string_view stored);
+// The same for a password read from `source` (file, section and key): the
+// report names the source, and is written once per process for the same
+// source and failure, however often the configuration is read again (every
+// database a session opens reads it); once the source reads well, a new
+// failure is reported again.
+std::string UnscramblePassword(std::string_view stored, std::string_view source);
 
 // The fields and the loading steps both readers share.
 class TCoravelIni {

@@ -41,6 +41,25 @@ TOpenMode ModeOf(const std::string& name) {
     throw EDatabaseError("Unknown connection mode '" + name + "'");
 }
 
+// One of the names (without regard to case), in upper case; anything else is
+// refused with the names it may take.
+std::string OneOf(const std::string& key, const std::string& value, std::initializer_list<const char*> names) {
+    std::string allowed;
+    for (const char* name : names) {
+        if (rtl::SameText(value, name)) return name;
+        allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+    }
+    throw EDatabaseError("The " + key + " of the connection string is not one of " + allowed);
+}
+
+int Milliseconds(const std::string& key, const std::string& value) {
+    int result = 0;
+    if (!rtl::TryStrToInt(value, result) || result < 0) {
+        throw EDatabaseError("The " + key + " of the connection string is not a number of milliseconds");
+    }
+    return result;
+}
+
 std::string QuotedValue(const std::string& value) {
     if (value.find_first_of(";=\"'") == std::string::npos && value == rtl::Trim(value)) return value;
     return "\"" + rtl::StringReplace(value, "\"", "\"\"", rtl::rfReplaceAll) + "\"";
@@ -92,6 +111,12 @@ TConnectionSettings ReadConnectionSettings(std::string_view text) {
             settings.InitialCatalog = value;
         } else if (rtl::SameText(key, "Mode")) {
             settings.Mode = ModeOf(value);
+        } else if (rtl::SameText(key, "Busy Timeout")) {
+            settings.BusyTimeout = Milliseconds(key, value);
+        } else if (rtl::SameText(key, "Journal Mode")) {
+            settings.JournalMode = value.empty() ? "" : OneOf(key, value, {"WAL", "DELETE", "TRUNCATE", "PERSIST"});
+        } else if (rtl::SameText(key, "Synchronous")) {
+            settings.Synchronous = value.empty() ? "" : OneOf(key, value, {"FULL", "NORMAL", "EXTRA", "OFF"});
         }
     }
     if (settings.DataSource.empty()) throw EDatabaseError("The connection string names no Data Source");
@@ -102,6 +127,9 @@ std::string MakeConnectionString(const TConnectionSettings& settings) {
     std::string text = "Provider=SQLite;Data Source=" + QuotedValue(settings.DataSource);
     if (!settings.InitialCatalog.empty()) text += ";Initial Catalog=" + QuotedValue(settings.InitialCatalog);
     if (settings.Mode != TOpenMode::ReadWrite) text += std::string(";Mode=") + ModeName(settings.Mode);
+    if (settings.BusyTimeout != kDefaultBusyTimeout) text += ";Busy Timeout=" + std::to_string(settings.BusyTimeout);
+    if (!settings.JournalMode.empty()) text += ";Journal Mode=" + settings.JournalMode;
+    if (!settings.Synchronous.empty()) text += ";Synchronous=" + settings.Synchronous;
     return text;
 }
 

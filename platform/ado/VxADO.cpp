@@ -8,14 +8,55 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
+#include <mutex>
+#include <random>
+#include <thread>
 
 namespace ado {
 namespace {
 
-// How long a statement waits for another process's lock before it fails.
-constexpr int kBusyTimeoutMs = 5000;
+std::mutex hookMutex;
+TConnectionOpenedHook openedHook;
+
+TConnectionOpenedHook OpenedHook() {
+    const std::lock_guard lock(hookMutex);
+    return openedHook;
+}
+
+// The pauses between tries of a statement that found the database busy:
+// short and scattered, so that waiting connections do not retry in step.
+class TBusyRetry {
+public:
+    explicit TBusyRetry(int timeoutMs)
+        : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+
+    // Pauses and answers true while the timeout has not passed.
+    bool PauseBeforeRetry() {
+        if (std::chrono::steady_clock::now() >= deadline_) return false;
+        thread_local std::minstd_rand random(std::random_device{}());
+        const int limit = std::min(5 << std::min(tries_++, 4), 80);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + static_cast<int>(random() % static_cast<unsigned>(limit))));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    int tries_ = 0;
+};
+
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
+
+// SQLite's message, and for a lock that did not come free, how long was waited.
+std::string FailureReason(sqlite3* db, int rc, int busyTimeoutMs) {
+    std::string reason = sqlite3_errmsg(db);
+    if (IsBusy(rc)) {
+        reason += ": another connection held the lock longer than this one waits (" + std::to_string(busyTimeoutMs) + " ms)";
+    }
+    return reason;
+}
 
 std::string DateText(rtl::TDateTime value) {
     int year, month, day, hour, minute, second, msec;
@@ -66,15 +107,16 @@ bool TryParseDateText(std::string_view text, rtl::TDateTime& result) {
     return rtl::TryEncodeDateTime(year, month, day, hour, minute, second, msec, result);
 }
 
-// One prepared statement; the first one of `sql` from `offset`, which moves past it.
+// One prepared statement; the first one of `sql` from `offset`, which moves
+// past it, on a connection that waits `busyTimeoutMs` for locks.
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql, std::size_t& offset) : db_(db) {
+    Statement(sqlite3* db, const std::string& sql, std::size_t& offset, int busyTimeoutMs)
+        : db_(db), busyTimeoutMs_(busyTimeoutMs) {
         const char* tail = nullptr;
         const char* start = sql.data() + offset;
-        if (sqlite3_prepare_v2(db, start, static_cast<int>(sql.size() - offset), &stmt_, &tail) != SQLITE_OK) {
-            throw EDatabaseError(sqlite3_errmsg(db), sql);
-        }
+        const int rc = sqlite3_prepare_v2(db, start, static_cast<int>(sql.size() - offset), &stmt_, &tail);
+        if (rc != SQLITE_OK) throw EDatabaseError(FailureReason(db, rc, busyTimeoutMs), sql);
         offset = static_cast<std::size_t>(tail - sql.data());
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -96,12 +138,25 @@ public:
         }
     }
 
-    // Runs to the next row: true when there is one, false when done.
+    // Runs to the next row: true when there is one, false when done. A
+    // statement that finds the database busy before its first row is tried
+    // again when that is safe: it ran on its own (its work was undone
+    // whole) or it is the COMMIT, which leaves the transaction open.
     bool Step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        Fail(sqlite3_errmsg(db_));
+        TBusyRetry retry(busyTimeoutMs_);
+        for (;;) {
+            const bool alone = sqlite3_get_autocommit(db_) != 0;
+            const int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_ROW) {
+                stepped_ = true;
+                return true;
+            }
+            if (rc == SQLITE_DONE) return false;
+            if (!IsBusy(rc) || stepped_ || !(alone || EndsTransaction()) || !retry.PauseBeforeRetry()) {
+                Fail(FailureReason(db_, rc, busyTimeoutMs_));
+            }
+            sqlite3_reset(stmt_);
+        }
     }
 
     int ColumnCount() const { return sqlite3_column_count(stmt_); }
@@ -125,6 +180,11 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& reason) const { throw EDatabaseError(reason, Text()); }
+
+    bool EndsTransaction() const {
+        const std::string text = rtl::UpperCase(rtl::Trim(Text()));
+        return text.starts_with("COMMIT") || text.starts_with("END");
+    }
 
     std::string Bytes(int index) const {
         const void* data = sqlite3_column_type(stmt_, index) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, index)
@@ -154,7 +214,9 @@ private:
     }
 
     sqlite3* db_;
+    int busyTimeoutMs_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool stepped_ = false;
 };
 
 // Whether only blanks and comments are left of the text from `offset`.
@@ -164,16 +226,23 @@ bool OnlySpaceLeft(const std::string& sql, std::size_t offset) {
 }
 
 // Runs every statement of the (translated) text; the rows changed by the last one.
-int RunStatements(sqlite3* db, const std::string& sql, const TParameters& parameters) {
+int RunStatements(sqlite3* db, int busyTimeoutMs, const std::string& sql, const TParameters& parameters) {
     int changed = 0;
     for (std::size_t offset = 0;;) {
-        Statement statement(db, sql, offset);
+        Statement statement(db, sql, offset, busyTimeoutMs);
         if (statement.Empty()) return changed;
         statement.Bind(parameters);
         while (statement.Step()) {
         }
         changed = statement.ReadOnly() ? 0 : sqlite3_changes(db);
     }
+}
+
+// The first column of the first row of a statement of SQLite's own, as text.
+std::string FirstValue(sqlite3* db, int busyTimeoutMs, const std::string& sql) {
+    std::size_t offset = 0;
+    Statement statement(db, sql, offset, busyTimeoutMs);
+    return !statement.Empty() && statement.Step() ? rtl::VarToStr(statement.Column(0)) : std::string();
 }
 
 int OpenFlags(TOpenMode mode) {
@@ -201,26 +270,40 @@ void TVxADOConnection::SetConnectionString(std::string text) {
 void TVxADOConnection::Open() {
     if (db_) return;
     settings_ = ReadConnectionSettings(connectionString_);
-    sqlite3* db = nullptr;
     const std::string path = os::NativePath(settings_.DataSource);
-    int rc = sqlite3_open_v2(path.c_str(), &db, OpenFlags(settings_.Mode), nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // SQLite reads the file lazily: touch the schema so that a file that
-        // is not a database fails here rather than at the first query.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, OpenFlags(settings_.Mode), nullptr);
+    try {
+        if (rc != SQLITE_OK) throw EDatabaseError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        ApplySettings();
+        if (const TConnectionOpenedHook hook = OpenedHook()) hook(*this);
+    } catch (const EDatabaseError& e) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EDatabaseError("Cannot open the database \"" + settings_.DataSource + "\": " + e.Reason());
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
     }
-    if (rc != SQLITE_OK) {
-        const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db);
-        throw EDatabaseError("Cannot open the database \"" + settings_.DataSource + "\": " + reason);
+}
+
+// The busy timeout; a touch of the schema, so that a file that is not a
+// database fails here rather than at the first query (SQLite reads the file
+// lazily); then the journal settings.
+void TVxADOConnection::ApplySettings() {
+    sqlite3_busy_timeout(db_, settings_.BusyTimeout);
+    FirstValue(db_, settings_.BusyTimeout, "SELECT count(*) FROM sqlite_master");
+    if (!settings_.JournalMode.empty() && settings_.Mode != TOpenMode::Read) {
+        const std::string mode = FirstValue(db_, settings_.BusyTimeout, "PRAGMA journal_mode = " + settings_.JournalMode);
+        if (!rtl::SameText(mode, settings_.JournalMode))
+            throw EDatabaseError("the journal mode " + settings_.JournalMode + " cannot be set; it stays " + mode);
     }
-    db_ = db;
+    if (!settings_.Synchronous.empty()) FirstValue(db_, settings_.BusyTimeout, "PRAGMA synchronous = " + settings_.Synchronous);
 }
 
 void TVxADOConnection::Close() {
     if (!db_) return;
-    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    AbandonTrans();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -229,13 +312,35 @@ std::string TVxADOConnection::Translate(std::string_view tsql) const { return Tr
 
 int TVxADOConnection::ExecSQL(std::string_view sql) {
     Open();
-    return RunStatements(db_, Translate(sql), TParameters());
+    return RunStatements(db_, BusyTimeout(), Translate(sql), TParameters());
 }
 
 void TVxADOConnection::BeginTrans() { ExecSQL("BEGIN IMMEDIATE"); }
 void TVxADOConnection::CommitTrans() { ExecSQL("COMMIT"); }
 void TVxADOConnection::RollbackTrans() { ExecSQL("ROLLBACK"); }
 bool TVxADOConnection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void TVxADOConnection::AbandonTrans() noexcept {
+    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// ---- TTransaction -----------------------------------------------------------
+
+TTransaction::TTransaction(TVxADOConnection& connection) : connection_(connection) { connection_.BeginTrans(); }
+
+TTransaction::~TTransaction() {
+    if (open_) connection_.AbandonTrans();
+}
+
+void TTransaction::Commit() {
+    connection_.CommitTrans();
+    open_ = false;
+}
+
+void SetConnectionOpenedHook(TConnectionOpenedHook hook) {
+    const std::lock_guard lock(hookMutex);
+    openedHook = std::move(hook);
+}
 
 sqlite3* TVxADOConnection::Handle() const {
     if (!db_) throw EDatabaseError("The connection is not open");
@@ -323,7 +428,7 @@ void TVxADOQuery::Open() {
     TVxADOConnection& connection = OpenConnection();
     const std::string sql = connection.Translate(sql_);
     std::size_t offset = 0;
-    Statement statement(connection.Handle(), sql, offset);
+    Statement statement(connection.Handle(), sql, offset, connection.BusyTimeout());
     if (statement.Empty()) throw EDatabaseError("The query has no statement", sql_);
     if (!OnlySpaceLeft(sql, offset)) throw EDatabaseError("A query opens a single statement; run several with ExecSQL", sql_);
     if (statement.ColumnCount() == 0) throw EDatabaseError("The statement returns no rows; run it with ExecSQL", sql_);
@@ -350,7 +455,7 @@ void TVxADOQuery::Close() {
 int TVxADOQuery::ExecSQL() {
     Close();
     TVxADOConnection& connection = OpenConnection();
-    rowsAffected_ = RunStatements(connection.Handle(), connection.Translate(sql_), parameters_);
+    rowsAffected_ = RunStatements(connection.Handle(), connection.BusyTimeout(), connection.Translate(sql_), parameters_);
     return rowsAffected_;
 }
 
@@ -412,7 +517,7 @@ rtl::Variant SelectRows(TVxADOConnection& connection, std::string_view sql, cons
     connection.Open();
     const std::string translated = connection.Translate(sql);
     std::size_t offset = 0;
-    Statement statement(connection.Handle(), translated, offset);
+    Statement statement(connection.Handle(), translated, offset, connection.BusyTimeout());
     if (statement.Empty() || !statement.ReadOnly() || !OnlySpaceLeft(translated, offset)) RefuseStatement(sql);
     statement.Bind(values);
     const std::vector<int> indexes = ColumnIndexes(statement, columns);

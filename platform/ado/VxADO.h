@@ -17,11 +17,18 @@
 // that text, a Date parameter is bound as it, and TField::AsDateTime reads it.
 //
 // Every failure is an EDatabaseError with SQLite's message and the statement.
+//
+// Locks: a statement waits up to the connection string's Busy Timeout for a
+// lock another connection holds (SQLite's busy handler). A statement that
+// runs on its own, or the COMMIT of a transaction, that still finds the
+// database busy before that time has passed (SQLite answers some conflicts at
+// once, without waiting) is tried again after a short pause.
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/DatabaseError.h"
 #include "platform/rtl/Variant.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,19 +66,58 @@ public:
     // the last one changed. A failing statement stops the rest.
     int ExecSQL(std::string_view sql);
 
+    // BEGIN IMMEDIATE: the transaction holds the write lock from its start.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Rolls back the open transaction, if there is one, and raises nothing:
+    // for a path that is failing already, whose error must stay the one seen.
+    void AbandonTrans() noexcept;
     bool InTransaction() const;
+
+    // Milliseconds a statement waits for another connection's lock.
+    int BusyTimeout() const { return settings_.BusyTimeout; }
 
     // The open database; raises EDatabaseError when the connection is closed.
     sqlite3* Handle() const;
 
 private:
+    void ApplySettings();
+
     std::string connectionString_;
     TConnectionSettings settings_;
     sqlite3* db_ = nullptr;
 };
+
+// A transaction for the length of a scope: begun when made (BeginTrans),
+// kept by Commit, rolled back when the scope is left without it. That
+// rollback raises nothing, so the error that leaves the scope is the one the
+// caller sees, also when the failing statement has ended the transaction
+// itself (SQLite does so on a full disk or an I/O error).
+//
+//   ado::TTransaction transaction(db);
+//   ...statements...
+//   transaction.Commit();
+class TTransaction {
+public:
+    explicit TTransaction(TVxADOConnection& connection);
+    ~TTransaction();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TVxADOConnection& connection_;
+    bool open_ = true;
+};
+
+// Fault injection for tests: the hook is called with every connection of the
+// process once it has opened (e.g. to set PRAGMA max_page_count and so
+// simulate a full disk); a hook that raises fails the open. An empty hook
+// removes it.
+using TConnectionOpenedHook = std::function<void(TVxADOConnection&)>;
+void SetConnectionOpenedHook(TConnectionOpenedHook hook);
 
 struct TParameter {
     std::string Name;   // without the colon

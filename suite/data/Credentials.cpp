@@ -57,22 +57,13 @@ void SetPassword(std::string_view database, std::string_view user, std::string_v
     if (ado::SelectRows(db, "SELECT MA001 FROM VXRMA WHERE MA001 = :USER", {{"USER", std::string(user)}}).Length() == 0)
         throw ESignInError("Database " + std::string(database) + " has no user " + std::string(user));
     const rtl::Variant verifier(crypto::MakeScramVerifier(password, iterations).ToText());
-    db.BeginTrans();
-    try {
-        ado::TVxADOQuery store(&db);
-        store.SetSQL("DELETE FROM VXUSERPW WHERE UP001 = :USER; INSERT INTO VXUSERPW (UP001, UP002) VALUES (:USER, :VERIFIER)");
-        store.Parameters().ParamByName("USER").Value = rtl::Variant(std::string(user));
-        store.Parameters().ParamByName("VERIFIER").Value = verifier;
-        store.ExecSQL();
-        db.CommitTrans();
-    } catch (...) {
-        try {
-            db.RollbackTrans();
-        } catch (const std::exception&) {
-            // the first error is the one worth reporting
-        }
-        throw;
-    }
+    ado::TTransaction transaction(db);
+    ado::TVxADOQuery store(&db);
+    store.SetSQL("DELETE FROM VXUSERPW WHERE UP001 = :USER; INSERT INTO VXUSERPW (UP001, UP002) VALUES (:USER, :VERIFIER)");
+    store.Parameters().ParamByName("USER").Value = rtl::Variant(std::string(user));
+    store.Parameters().ParamByName("VERIFIER").Value = verifier;
+    store.ExecSQL();
+    transaction.Commit();
 }
 
 }  // namespace suite

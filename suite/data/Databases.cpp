@@ -24,6 +24,19 @@ std::string ConnectionString(const TDatabaseLocation& location, std::string_view
     return ado::MakeConnectionString({DatabaseFileName(location, name), std::string(name), ado::TOpenMode::ReadWrite});
 }
 
+// The server database takes the writes of every client at once: in WAL mode
+// readers and the one writer do not wait for each other, and a commit is one
+// write to the log. Synchronous FULL syncs the log at every commit, so a
+// request whose number was answered survives a crash of the server and of
+// the machine alike.
+std::string ServerConnectionString(const TDatabaseLocation& location) {
+    ado::TConnectionSettings settings{DatabaseFileName(location, location.serverDatabase), location.serverDatabase};
+    settings.BusyTimeout = kServerBusyTimeout;
+    settings.JournalMode = "WAL";
+    settings.Synchronous = "FULL";
+    return ado::MakeConnectionString(settings);
+}
+
 }  // namespace
 
 TDatabaseLocation LocateDatabases() {
@@ -60,9 +73,6 @@ std::string DatabaseFileName(const TDatabaseLocation& location, std::string_view
 
 std::string DatabaseConnectionString(std::string_view name) { return ConnectionString(LocateDatabases(), name); }
 
-std::string ServerDatabaseConnectionString() {
-    const TDatabaseLocation location = LocateDatabases();
-    return ConnectionString(location, location.serverDatabase);
-}
+std::string ServerDatabaseConnectionString() { return ServerConnectionString(LocateDatabases()); }
 
 }  // namespace suite

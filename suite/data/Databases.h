@@ -17,6 +17,10 @@
 namespace suite {
 
 inline constexpr std::string_view kDefaultServerDatabase = "VXSERVER";
+// Milliseconds a statement on the server database waits for the lock of
+// another: its writers queue behind each other, and a client waits for an
+// answer far longer than that.
+inline constexpr int kServerBusyTimeout = 15000;
 
 struct TDatabaseLocation {
     std::string folder;          // with a trailing separator
@@ -35,7 +39,9 @@ bool IsValidDatabaseName(std::string_view name);
 std::string DatabaseFileName(const TDatabaseLocation& location, std::string_view name);
 
 // Connection strings (platform/ado) of a company database by name and of the
-// server database, with the name as Initial Catalog.
+// server database, with the name as Initial Catalog. The server database is
+// kept in WAL mode with synchronous commits (see ServerConnectionString in
+// Databases.cpp) and waits longer for locks than the default.
 std::string DatabaseConnectionString(std::string_view name);
 std::string ServerDatabaseConnectionString();
 

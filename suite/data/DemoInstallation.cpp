@@ -90,9 +90,9 @@ void CreateDatabase(const std::string& file, std::initializer_list<std::string_v
     fs::remove(building);
     try {
         ado::TVxADOConnection db(ado::MakeConnectionString({building, "", ado::TOpenMode::ReadWriteCreate}));
-        db.BeginTrans();
+        ado::TTransaction transaction(db);
         for (std::string_view script : scripts) db.ExecSQL(script);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (...) {
         fs::remove(building);
         throw;

@@ -25,7 +25,10 @@ std::string DatabaseTitle(TDatabaseKind kind, std::string_view companyDatabase) 
 }  // namespace
 
 std::string CompanyConnectionString(std::string_view databaseName, bool readOnly) {
-    return WithMode(suite::DatabaseConnectionString(databaseName), readOnly);
+    ado::TConnectionSettings settings = ado::ReadConnectionSettings(suite::DatabaseConnectionString(databaseName));
+    settings.Mode = readOnly ? ado::TOpenMode::Read : ado::TOpenMode::ReadWrite;
+    settings.BusyTimeout = kCompanyBusyTimeout;
+    return ado::MakeConnectionString(settings);
 }
 
 TShellDatabase::TShellDatabase(TDatabaseKind kind, std::string_view companyDatabase, bool readOnly) {

@@ -15,8 +15,14 @@ namespace shell {
 
 enum class TDatabaseKind { Company, Server };
 
-// The connection string of a company database; with readOnly the database
-// refuses every change.
+// Milliseconds the services wait for a company database that another program
+// holds locked: long enough for another program's commit, short enough that
+// a form that cannot read its company data says so at once instead of
+// freezing while it waits for every read in turn.
+inline constexpr int kCompanyBusyTimeout = 1500;
+
+// The connection string of a company database, waiting kCompanyBusyTimeout
+// for locks; with readOnly the database refuses every change.
 std::string CompanyConnectionString(std::string_view databaseName, bool readOnly);
 
 // The columns and rows a query answered.

@@ -7,11 +7,14 @@
 #include "suite/shell/LookupService.h"
 #include "suite/shell/ServiceArguments.h"
 #include "suite/shell/ShellDatabase.h"
+#include "suite/data/SqlScripts.h"
 #include "suite/shell/ShellTexts.h"
 #include "suite/shell/ValidatorService.h"
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 namespace shell {
 namespace {
@@ -27,6 +30,22 @@ std::size_t MessageColumn(TLanguage language) {
     case TLanguage::English: break;
     }
     return 2;
+}
+
+// The message rows of the catalogue the installation ships, built once into a
+// database in memory from the script that fills the company databases'.
+rtl::Variant ShippedMessage(const ado::TParameterValues& key) {
+    static std::mutex mutex;
+    static std::unique_ptr<ado::TVxADOConnection> catalogue;
+    const std::lock_guard lock(mutex);
+    if (!catalogue) {
+        auto built = std::make_unique<ado::TVxADOConnection>(
+            ado::MakeConnectionString({":memory:", "", ado::TOpenMode::ReadWriteCreate}));
+        built->ExecSQL(suite::sql::kCompanySchema);
+        built->ExecSQL(suite::sql::kCompanyMessages);
+        catalogue = std::move(built);
+    }
+    return ado::SelectRows(*catalogue, kMessageSql, key);
 }
 
 // The file's last modification as local "yyyy-mm-dd hh:nn:ss".
@@ -64,14 +83,22 @@ TShellSession::TShellSession(TShellContextPtr context)
                  [this](Args& args) { return rtl::Variant(DescribeServerFile(SingleText(args[0]))); });
 }
 
+// The company's catalogue; when the company database cannot be read (another
+// program holds it locked, say), the catalogue the installation ships, so
+// that the message saying so can still be shown.
 std::string TShellSession::MessageText(const std::string& type, const std::string& number) const {
     if (OnMessageRequested) OnMessageRequested(type, number);
-    TShellDatabase database(TDatabaseKind::Company, context_->Session.DatabaseName);
-    const TQueryResult found =
-        database.Query(kMessageSql, {{"MSGTYPE", rtl::UpperCase(rtl::Trim(type))}, {"MSGNUMBER", rtl::Trim(number)}});
+    const ado::TParameterValues key{{"MSGTYPE", rtl::UpperCase(rtl::Trim(type))}, {"MSGNUMBER", rtl::Trim(number)}};
+    rtl::Variant found;
+    try {
+        TShellDatabase database(TDatabaseKind::Company, context_->Session.DatabaseName);
+        found = ado::SelectRows(database.Connection(), kMessageSql, key);
+    } catch (const ado::EDatabaseError&) {
+        found = ShippedMessage(key);
+    }
     const TLanguage language = context_->Installation.Language;
-    if (found.Rows.empty()) return rtl::Format(ShellText(TShellText::MissingMessage, language), type, number);
-    return rtl::VarToStr(found.Rows.front()[MessageColumn(language)]);
+    if (found.Length() == 0) return rtl::Format(ShellText(TShellText::MissingMessage, language), type, number);
+    return rtl::VarToStr(found[0][static_cast<int>(MessageColumn(language))]);
 }
 
 void TShellSession::CallHelp(const rtl::Variant& request) {

@@ -136,6 +136,23 @@ TEST_F(BaseGeneTest, EachServiceTheSessionCannotSupplyIsLeftEmptyAlone) {
     EXPECT_EQ(row, rtl::Variant("untouched"));
 }
 
+// A counter service that cannot read the settings means a company database
+// out of reach: the form says so with the reason (a ";" in it would split
+// the message's arguments), asks the company data nothing more, and closes.
+TEST_F(BaseGeneTest, SettingsThatCannotBeReadRefuseTheSessionInWords) {
+    session->Counter->SysInfoError = "database is locked; waited 1500 ms";
+    auto* form = NewForm();
+    EXPECT_FALSE(form->Initialize(FullSession()));
+    EXPECT_EQ(form->MessageCodes, "E;000039;database is locked, waited 1500 ms; ");
+    EXPECT_THAT(session->MessagesAsked, ElementsAre("E 000039"));
+    EXPECT_THAT(session->Validator->Calls, ::testing::IsEmpty());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+    EXPECT_THAT(Shown()[0].Text, ::testing::HasSubstr("database is locked, waited 1500 ms"));
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(Alive(form));
+}
+
 TEST_F(BaseGeneTest, ValidatorAndCounterCallsCarryTheSessionAndTheUsersLimits) {
     auto* form = InitializedForm();
     form->ApplyRights(rtl::Variant::ArrayOf({"", "1,2,3,YYYYYYYN,5,6", "", "", "DEPT", rtl::Variant::ArrayOf({1, "D01"})}));

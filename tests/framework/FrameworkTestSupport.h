@@ -34,12 +34,14 @@ namespace frameworktest {
 class TFakeCounter : public rtl::DispatchObject {
 public:
     std::vector<std::pair<std::string, std::string>> Settings;
+    std::string SysInfoError;  // GetSysInfo raises it when not empty
     std::vector<std::string> SysInfoCompanies;
     std::vector<std::vector<rtl::Variant>> CounterCalls;
 
     TFakeCounter() : DispatchObject("FakeCounter") {
         DefineMethod("GetSysInfo", 1, [this](Args& args) {
             SysInfoCompanies.push_back(args[0].AsString());
+            if (!SysInfoError.empty()) throw rtl::EOleError(SysInfoError);
             return SettingsArray();
         });
         DefineMethod("GetCounter", 3, [this](Args& args) {

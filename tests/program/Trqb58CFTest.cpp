@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Principal.h"
 #include "tests/framework/ProgramFormFixture.h"
+#include "tests/platform/ado/AdoTestSupport.h"
 #include "tests/platform/os/OsTestSupport.h"
 
 #include "platform/ado/VxADO.h"
@@ -112,6 +113,10 @@ protected:
         ado::TVxADOConnection server("Provider=SQLite;Data Source=" + install.serverDatabase);
         return ado::SelectRows(server, sql);
     }
+    // Another program holding the company database locked while this lives.
+    std::unique_ptr<adotest::ScopedExclusiveLock> LockCompanyDatabase() const {
+        return std::make_unique<adotest::ScopedExclusiveLock>("Provider=SQLite;Data Source=" + install.companyDatabase);
+    }
     void SetSetting(const std::string& name, const std::string& value) {
         CompanySql("UPDATE VXSETTING SET SY003 = '" + value + "' WHERE SY002 = '" + name + "'");
     }
@@ -177,6 +182,20 @@ TEST_F(Trqb58Test, TheCurrentMonthIsShownInTheCompanysDateStyle) {
         form->Close();
         vcl::Application->ProcessMessages();
     }
+}
+
+// Without its settings the form could show neither its caption nor its
+// month, and a run would only fail later: it says so and closes.
+TEST_F(Trqb58Test, ACompanyDatabaseLockedByAnotherProgramRefusesTheFormInWords) {
+    const auto lock = LockCompanyDatabase();
+    TfrmTRQB58* form = NewForm();
+    EXPECT_FALSE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+    EXPECT_THAT(Shown()[0].Text, StartsWith("无法读取公司资料，程序无法执行！"));
+    EXPECT_THAT(Shown()[0].Text, HasSubstr("database is locked"));
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(Alive(form));
 }
 
 TEST_F(Trqb58Test, AStyleOrYearThatIsNoNumberRefusesTheForm) {
@@ -355,13 +374,43 @@ TEST_F(Trqb58Test, AQuoteInTheCodesStaysInsideTheStatusQuery) {
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
-TEST_F(Trqb58Test, AStatusThatCannotBeReadLetsTheRequestGoOn) {
-    CompanySql("DROP TABLE NOTTS");
-    TfrmTRQB58* form = InitializedForm();
-    form->ed01->SetText("A001");
-    form->ed04->SetText("USD");
-    EXPECT_TRUE(form->BuildRequest());
-    EXPECT_THAT(Shown(), IsEmpty());
+// A status that cannot be read may be a confirmed month: neither a direct
+// run nor a background request is registered, and the user is told why.
+TEST_F(Trqb58Test, AStatusThatCannotBeReadRefusesEveryRunAndRegistersNothing) {
+    const struct {
+        const char* fault;
+        const char* reason;
+        const char* button;
+    } cases[] = {
+        {"company database locked", "database is locked", "btnQuery"},
+        {"company database locked", "database is locked", "btnOk"},
+        {"status table missing", "no such table", "btnQuery"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.button);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = InitializedForm();
+        Enter(form, form->ed01, "A001");
+        Enter(form, form->ed04, "USD");
+        auto* button = dynamic_cast<vcl::TButton*>(form->FindComponent(c.button));
+        ASSERT_NE(button, nullptr);
+        button->SetFocus();
+        {
+            std::unique_ptr<adotest::ScopedExclusiveLock> lock;
+            if (std::string(c.fault) == "company database locked") lock = LockCompanyDatabase();
+            else CompanySql("ALTER TABLE NOTTS RENAME TO NOTTS_AWAY");
+            button->Click();
+        }
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+        EXPECT_THAT(Shown()[0].Text, StartsWith("无法读取公司资料，程序无法执行！"));
+        EXPECT_THAT(Shown()[0].Text, HasSubstr(c.reason));
+        EXPECT_EQ(form->RequestState, 0);
+        EXPECT_EQ(ServerRows("SELECT COUNT(*) FROM VXREQUEST")[0][0].AsInteger(), 0);
+        if (std::string(c.fault) != "company database locked") CompanySql("ALTER TABLE NOTTS_AWAY RENAME TO NOTTS");
+        form->Close();
+        vcl::Application->ProcessMessages();
+    }
 }
 
 // ---- Host values and schemes ------------------------------------------------------------------------
@@ -597,6 +646,27 @@ TEST_F(Trqb58Test, HostCommandFiveRunsThePresetMonthAndCloses) {
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC"), Variant::ArrayOf({Variant::ArrayOf({1})}));
     vcl::Application->ProcessMessages();
     EXPECT_FALSE(Alive(form));
+}
+
+// The form that could not reach its application server has said so; a run
+// the host asks for afterwards says so again, in words, and sends nothing.
+TEST_F(Trqb58Test, ARunWithoutAnApplicationServerSaysItCannotBeReached) {
+    std::ofstream(install.clientFolder + "CoravelC.ini")
+        << "[CodePage]\nUICodePage=936\nDBCodePage=936\n[Server Information]\nComputerName=localhost\nServerPort=1\n";
+    for (const int mode : {1, 5}) {  // a background submit, a direct run
+        SCOPED_TRACE(mode);
+        vcl::HeadlessDriver().Reset();
+        TfrmTRQB58* form = NewForm();
+        EXPECT_FALSE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""})));
+        form->ApplyRunParameters(Variant::ArrayOf(
+            {false, Variant::ArrayOf({mode, Variant::ArrayOf({false, Variant::ArrayOf({"ed01", "A003", "ed03", "",
+                                                                                       "ed04", "RMB"})})})}));
+        ASSERT_EQ(Shown().size(), 2u);
+        for (const vcl::TShownDialog& shown : Shown()) EXPECT_EQ(shown.Text, "无法连接应用服务器，程序无法执行！");
+        EXPECT_EQ(form->RequestState, 0);
+        vcl::Application->ProcessMessages();
+    }
+    EXPECT_EQ(ServerRows("SELECT COUNT(*) FROM VXREQUEST")[0][0].AsInteger(), 0);
 }
 
 TEST_F(Trqb58Test, AServerPartRefusalShowsItsReasonAndWritesNoMessage) {

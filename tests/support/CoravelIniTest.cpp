@@ -380,6 +380,35 @@ TEST_F(CoravelIniTest, UnreadablePasswordGivesTheMarkerAReportAndReadingGoesOn) 
     EXPECT_THAT(report, Not(HasSubstr("topsecret")));
 }
 
+// Every database a session opens reads the server configuration again: one
+// unreadable password is one report, naming where it is stored, until the
+// password reads well again.
+TEST_F(CoravelIniTest, AnUnreadablePasswordIsReportedOnceHoweverOftenItIsRead) {
+    InstallBoth();
+    const std::string broken = "zz" + ScramblePassword("topsecret").substr(2);
+    const auto reports = [this] {
+        const std::string log = ReadFile(Folder() + "client/Log/Alert_Kestrune_" + TodayStamp() + ".log");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Programer Message"); at != std::string::npos; at = log.find("Programer Message", at + 1))
+            ++count;
+        return count;
+    };
+    WriteServerIni("[DBE Setting]\nXXXXXX=" + broken + "\nTempPassword=" + broken + "\n");
+    for (int read = 0; read < 5; ++read) EXPECT_EQ(TCoravelIniS().DBSettings.At({0, 2}).AsString(), "VX_Say_Password_Error");
+    EXPECT_EQ(reports(), 2u) << "one for each key";
+    const std::string log = ReadFile(Folder() + "client/Log/Alert_Kestrune_" + TodayStamp() + ".log");
+    EXPECT_THAT(log, HasSubstr("CoravelS.ini [DBE Setting] XXXXXX: Character pair 1 of the stored password is not a hexadecimal number"));
+    EXPECT_THAT(log, HasSubstr("CoravelS.ini [DBE Setting] TempPassword: "));
+    EXPECT_THAT(log, Not(HasSubstr("zz")));
+
+    WriteServerIni("[DBE Setting]\nXXXXXX=" + ScramblePassword("topsecret") + "\n");
+    EXPECT_EQ(TCoravelIniS().DBSettings.At({0, 2}).AsString(), "topsecret");
+    WriteServerIni("[DBE Setting]\nXXXXXX=" + broken + "\n");
+    TCoravelIniS();
+    TCoravelIniS();
+    EXPECT_EQ(reports(), 3u) << "broken again after reading well";
+}
+
 // ---- Passwords ------------------------------------------------------------------------------
 
 TEST(Password, EveryByteSurvivesAtEveryPosition) {

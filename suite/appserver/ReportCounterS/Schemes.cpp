@@ -104,16 +104,10 @@ int Execute(ado::TVxADOConnection& db, const std::string& sql, const ado::TParam
 template <class Body>
 rtl::Variant InTransaction(Body&& body) {
     const auto db = OpenServerDatabase(true);
-    db->BeginTrans();
-    try {
-        const std::string refusal = body(*db);
-        if (refusal.empty()) db->CommitTrans();
-        else db->RollbackTrans();
-        return rtl::Variant(refusal);
-    } catch (...) {
-        db->RollbackTrans();
-        throw;
-    }
+    ado::TTransaction transaction(*db);
+    const std::string refusal = body(*db);
+    if (refusal.empty()) transaction.Commit();
+    return rtl::Variant(refusal);
 }
 
 bool IsStoredDate(const std::string& text) {

@@ -32,27 +32,22 @@ std::string SendEndNotice(const TRequest& request, std::string_view number, bool
     ado::TVxADOConnection company(suite::DatabaseConnectionString(env.database));
     company.Open();
     const std::string stamp = TimeStamp(now);
-    company.BeginTrans();
-    try {
-        const std::string notice = NextNoticeNumber(company, stamp.substr(0, 8));
-        ado::TVxADOQuery insert(&company);
-        insert.SetSQL("INSERT INTO ADMTC (TC001, TC002, TC003, TC004, TC005, TC006, TC007, TC008, TC009, COMPANY, CREATOR, "
-                      "CREATE_DATE, FLAG) VALUES (:TC001, :TC002, :TC003, :TC004, 'N', :TC006, :TC007, :TC008, '4', "
-                      ":COMPANY, :CREATOR, :CREATE_DATE, 1)");
-        const ado::TParameterValues values{{"TC001", notice},         {"TC002", env.user},
-                                           {"TC003", env.receivers},  {"TC004", stamp},
-                                           {"TC006", Subject(request, number, succeeded)},
-                                           {"TC007", env.programId},  {"TC008", std::string(message)},
-                                           {"COMPANY", env.company},  {"CREATOR", env.user},
-                                           {"CREATE_DATE", stamp}};
-        for (const auto& [name, value] : values) insert.Parameters().ParamByName(name).Value = value;
-        insert.ExecSQL();
-        company.CommitTrans();
-        return notice;
-    } catch (...) {
-        company.RollbackTrans();
-        throw;
-    }
+    ado::TTransaction transaction(company);
+    const std::string notice = NextNoticeNumber(company, stamp.substr(0, 8));
+    ado::TVxADOQuery insert(&company);
+    insert.SetSQL("INSERT INTO ADMTC (TC001, TC002, TC003, TC004, TC005, TC006, TC007, TC008, TC009, COMPANY, CREATOR, "
+                  "CREATE_DATE, FLAG) VALUES (:TC001, :TC002, :TC003, :TC004, 'N', :TC006, :TC007, :TC008, '4', "
+                  ":COMPANY, :CREATOR, :CREATE_DATE, 1)");
+    const ado::TParameterValues values{{"TC001", notice},         {"TC002", env.user},
+                                       {"TC003", env.receivers},  {"TC004", stamp},
+                                       {"TC006", Subject(request, number, succeeded)},
+                                       {"TC007", env.programId},  {"TC008", std::string(message)},
+                                       {"COMPANY", env.company},  {"CREATOR", env.user},
+                                       {"CREATE_DATE", stamp}};
+    for (const auto& [name, value] : values) insert.Parameters().ParamByName(name).Value = value;
+    insert.ExecSQL();
+    transaction.Commit();
+    return notice;
 }
 
 }  // namespace jobs

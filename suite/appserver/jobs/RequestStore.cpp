@@ -113,22 +113,17 @@ std::string TRequestStore::NextNumber() {
 std::string TRequestStore::Register(const TRequest& request, TOrigin origin, TState state, std::string_view machine,
                                     rtl::TDateTime planned, rtl::TDateTime now, std::string_view note) {
     const TRequestEnvironment& env = request.environment;
-    connection_.BeginTrans();
-    try {
-        const std::string number = NextNumber();
-        Execute("INSERT INTO VXREQUEST (RQ001, RQ002, RQ003, RQ004, RQ005, RQ006, RQ007, RQ008, RQ009, RQ010, RQ012, RQ014) "
-                "VALUES (:NUMBER, :PROGRAM, :COMPANY, :USERID, :DB, :MACHINE, :MODE, :STATE, :PLANNED, :ARRAY, :NOW, :ORIGIN)",
-                {{"NUMBER", number}, {"PROGRAM", env.programId}, {"COMPANY", env.company}, {"USERID", env.user},
-                 {"DB", env.database}, {"MACHINE", std::string(machine)}, {"MODE", static_cast<int>(env.runMode)},
-                 {"STATE", StateText(state)}, {"PLANNED", TimeStamp(planned)}, {"ARRAY", EncodeRequestArray(request.array)},
-                 {"NOW", TimeStamp(now)}, {"ORIGIN", std::string(1, static_cast<char>(origin))}});
-        Log(number, "", false, note, now);
-        connection_.CommitTrans();
-        return number;
-    } catch (...) {
-        connection_.RollbackTrans();
-        throw;
-    }
+    ado::TTransaction transaction(connection_);
+    const std::string number = NextNumber();
+    Execute("INSERT INTO VXREQUEST (RQ001, RQ002, RQ003, RQ004, RQ005, RQ006, RQ007, RQ008, RQ009, RQ010, RQ012, RQ014) "
+            "VALUES (:NUMBER, :PROGRAM, :COMPANY, :USERID, :DB, :MACHINE, :MODE, :STATE, :PLANNED, :ARRAY, :NOW, :ORIGIN)",
+            {{"NUMBER", number}, {"PROGRAM", env.programId}, {"COMPANY", env.company}, {"USERID", env.user},
+             {"DB", env.database}, {"MACHINE", std::string(machine)}, {"MODE", static_cast<int>(env.runMode)},
+             {"STATE", StateText(state)}, {"PLANNED", TimeStamp(planned)}, {"ARRAY", EncodeRequestArray(request.array)},
+             {"NOW", TimeStamp(now)}, {"ORIGIN", std::string(1, static_cast<char>(origin))}});
+    Log(number, "", false, note, now);
+    transaction.Commit();
+    return number;
 }
 
 std::optional<TStoredRequest> TRequestStore::Find(std::string_view number) {

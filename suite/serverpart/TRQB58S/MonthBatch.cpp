@@ -176,17 +176,12 @@ std::string TMonthBatchResult::Summary(const TMonthBatchOptions& options) const 
 TMonthBatchResult RunMonthBatch(ado::TVxADOConnection& company, const TMonthBatchOptions& options,
                                 const TBatchUser& user) {
     TMonthBatchResult result;
-    company.BeginTrans();
-    try {
-        CheckAccount(company, options, user);
-        CheckCurrency(company, options);
-        CheckMonthOpen(company, options);
-        UpdateDeposits(company, options, result);
-        company.CommitTrans();
-    } catch (...) {
-        company.RollbackTrans();
-        throw;
-    }
+    ado::TTransaction transaction(company);
+    CheckAccount(company, options, user);
+    CheckCurrency(company, options);
+    CheckMonthOpen(company, options);
+    UpdateDeposits(company, options, result);
+    transaction.Commit();
     return result;
 }
 

@@ -28,6 +28,8 @@ TEST(ConnectionString, MakesWhatItReads) {
         {"/srv/vx/DEMO.db", "", TOpenMode::ReadWrite},
         {"/srv/with;semicolon \"and\" quotes.db", "公司", TOpenMode::ReadWriteCreate},
         {" /leading blank.db", "DEMO", TOpenMode::Read},
+        {"/srv/vx/VXSERVER.db", "VXSERVER", TOpenMode::ReadWrite, 10000, "WAL", "FULL"},
+        {"/srv/vx/DEMO.db", "DEMO", TOpenMode::Read, 0, "", "NORMAL"},
     };
     for (const auto& c : cases) {
         const std::string text = MakeConnectionString(c);
@@ -36,7 +38,14 @@ TEST(ConnectionString, MakesWhatItReads) {
         EXPECT_EQ(back.DataSource, c.DataSource);
         EXPECT_EQ(back.InitialCatalog, c.InitialCatalog);
         EXPECT_EQ(back.Mode, c.Mode);
+        EXPECT_EQ(back.BusyTimeout, c.BusyTimeout);
+        EXPECT_EQ(back.JournalMode, c.JournalMode);
+        EXPECT_EQ(back.Synchronous, c.Synchronous);
     }
+    const TConnectionSettings lower = ReadConnectionSettings("Data Source=/a.db;journal mode=wal;SYNCHRONOUS=full;busy timeout=1500");
+    EXPECT_EQ(lower.JournalMode, "WAL");
+    EXPECT_EQ(lower.Synchronous, "FULL");
+    EXPECT_EQ(lower.BusyTimeout, 1500);
     EXPECT_EQ(MakeConnectionString({"/d/DEMO.db", "DEMO", TOpenMode::ReadWrite}),
               "Provider=SQLite;Data Source=/d/DEMO.db;Initial Catalog=DEMO");
 }
@@ -50,6 +59,11 @@ TEST(ConnectionString, RefusesWhatItCannotUseWithoutShowingValues) {
         "Data Source=/a.db;secret",
         "Data Source=\"/a.db;Password=secret",
         "Data Source=\"/a.db\"secret",
+        "Data Source=/a.db;Journal Mode=secret",
+        "Data Source=/a.db;Journal Mode=WAL; PRAGMA secret",
+        "Data Source=/a.db;Synchronous=secret",
+        "Data Source=/a.db;Busy Timeout=secret",
+        "Data Source=/a.db;Busy Timeout=-1",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

@@ -1,13 +1,16 @@
 #include "platform/ado/VxADO.h"
 
 #include "platform/rtl/DateTime.h"
+#include "tests/platform/ado/AdoTestSupport.h"
 #include "tests/platform/os/OsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -365,6 +368,100 @@ TEST_F(AdoTest, SelectRowsRefusesAnythingButOneSelect) {
         EXPECT_NE(ErrorOf([&] { SelectRows(db, sql); }).find("Only a single SELECT"), std::string::npos);
     }
     EXPECT_EQ(Count("T"), 3);
+}
+
+// ---- transactions of a scope ----
+
+TEST_F(AdoTest, ScopedTransactionKeepsCommittedWorkAndLetsTheFirstErrorThrough) {
+    const std::string big(20000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> body;  // runs inside the transaction
+        bool commit;
+        const char* error;  // "" when the scope ends well
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"left without commit", [&] { db.ExecSQL("DELETE FROM T WHERE ID = 1"); }, false, "", 3},
+        {"failing statement", [&] { db.ExecSQL("DELETE FROM T WHERE ID = 1; DELETE FROM NOPE"); }, true, "no such table", 3},
+        // SQLite ends the transaction itself on a full disk; the rollback on
+        // the way out must not replace that error with its own.
+        {"full disk",
+         [&] {
+             db.ExecSQL("DELETE FROM T WHERE ID = 1; PRAGMA max_page_count = 1");
+             TVxADOQuery insert(&db);
+             insert.SetSQL("INSERT INTO T VALUES (4, :NAME)");
+             insert.Parameters().ParamByName("NAME").Value = big;
+             insert.ExecSQL();
+         },
+         true, "database or disk is full", 3},
+        {"committed", [&] { db.ExecSQL("DELETE FROM T WHERE ID = 1"); }, true, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = ErrorOf([&] {
+            TTransaction transaction(db);
+            c.body();
+            if (c.commit) transaction.Commit();
+        });
+        if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else EXPECT_EQ(error, "");
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(Count("T"), c.rowsAfter);
+        db.Close();  // a fresh connection for the next case, without the page limit
+    }
+}
+
+// ---- locks of other connections ----
+
+TEST_F(AdoTest, ALockThatStaysIsReportedAfterTheBusyTimeoutInWords) {
+    const adotest::ScopedExclusiveLock lock(db.ConnectionString());
+    TConnectionSettings settings = ReadConnectionSettings(db.ConnectionString());
+    settings.BusyTimeout = 200;
+    TVxADOConnection reader(MakeConnectionString(settings));
+    const std::string error = ErrorOf([&] { reader.Open(); });
+    EXPECT_NE(error.find("database is locked"), std::string::npos) << error;
+    EXPECT_NE(error.find("200 ms"), std::string::npos) << error;
+}
+
+// SQLite answers some conflicts at once, without its busy handler; a
+// statement that runs alone then waits for the lock all the same.
+TEST_F(AdoTest, AStatementThatFindsTheDatabaseBusyIsTriedAgainUntilTheLockComesFree) {
+    db.Open();
+    sqlite3_busy_handler(db.Handle(), nullptr, nullptr);  // every conflict answered at once
+    std::optional<adotest::ScopedExclusiveLock> lock(std::in_place, db.ConnectionString());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lock.reset();
+    });
+    EXPECT_EQ(ErrorOf([&] { db.ExecSQL("DELETE FROM T WHERE ID = 1"); }), "");
+    release.join();
+    EXPECT_EQ(Count("T"), 2);
+}
+
+TEST_F(AdoTest, JournalModeIsSetByWritableConnectionsOnlyAndReadersStillRead) {
+    db.Close();
+    const auto journalMode = [&] {  // as a connection that opens now finds it
+        TVxADOConnection fresh(db.ConnectionString());
+        TVxADOQuery q(&fresh);
+        q.SetSQL("PRAGMA journal_mode");
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    TConnectionSettings settings = ReadConnectionSettings(db.ConnectionString());
+    settings.JournalMode = "WAL";
+    settings.Synchronous = "FULL";
+    settings.Mode = TOpenMode::Read;
+    TVxADOConnection reader(MakeConnectionString(settings));
+    reader.Open();
+    EXPECT_EQ(journalMode(), "delete");
+
+    settings.Mode = TOpenMode::ReadWrite;
+    TVxADOConnection writer(MakeConnectionString(settings));
+    writer.ExecSQL("DELETE FROM T WHERE ID = 1");
+    EXPECT_EQ(journalMode(), "wal");
+    reader.Close();
+    EXPECT_EQ(SelectRows(reader, "SELECT COUNT(*) FROM T")[0][0], Variant(2));
 }
 
 }  // namespace

@@ -250,7 +250,11 @@ TEST_F(DatabaseLocationTest, FolderIsRelativeToTheServerFolderOrAbsolute) {
     EXPECT_EQ(suite::LocateDatabases().serverDatabase, "VXSERVER");
     Install("[DBE Setting]\nMainDBType=SQLITE\nMainServerName=/srv/vx\nMainDBName=SYS\n");
     EXPECT_EQ(suite::LocateDatabases().folder, "/srv/vx/");
-    EXPECT_EQ(suite::ServerDatabaseConnectionString(), "Provider=SQLite;Data Source=/srv/vx/SYS.db;Initial Catalog=SYS");
+    // The server database in WAL mode, synced at every commit, waiting for the other writers.
+    EXPECT_EQ(suite::ServerDatabaseConnectionString(),
+              "Provider=SQLite;Data Source=/srv/vx/SYS.db;Initial Catalog=SYS;Busy Timeout=15000;Journal Mode=WAL;"
+              "Synchronous=FULL");
+    EXPECT_EQ(suite::DatabaseConnectionString("DEMO"), "Provider=SQLite;Data Source=/srv/vx/DEMO.db;Initial Catalog=DEMO");
     Install("[DBE Setting]\nMainDBType=SQLITE\n");
     EXPECT_EQ(suite::LocateDatabases().folder, Folder() + "server/");
 }

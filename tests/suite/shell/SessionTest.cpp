@@ -5,6 +5,7 @@
 
 #include "platform/os/Path.h"
 #include "platform/rtl/StrUtils.h"
+#include "tests/platform/ado/AdoTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -60,6 +61,16 @@ TEST_F(SessionTest, TheTypeLetterSelectsTheMessage) {
 
 TEST_F(SessionTest, AMessageMissingFromTheCatalogueSaysSo) {
     TShellSession session(Context(TLanguage::English));
+    EXPECT_EQ(session.Call("GetMessage", {"E", "999999"}).AsString(), "Message E999999 is not defined");
+}
+
+// The form must be able to say that it cannot read its company data while
+// another program holds the company database locked.
+TEST_F(SessionTest, WhileTheCompanyDatabaseIsLockedMessagesComeFromTheShippedCatalogue) {
+    const adotest::ScopedExclusiveLock lock("Data Source=" + Files().companyDatabase);
+    TShellSession session(Context(TLanguage::English));
+    EXPECT_EQ(session.Call("GetMessage", {"E", "000039"}).AsString(),
+              "The company data cannot be read; the program cannot run. %s");
     EXPECT_EQ(session.Call("GetMessage", {"E", "999999"}).AsString(), "Message E999999 is not defined");
 }
 
