@@ -65,10 +65,10 @@ void WriteWhole(const std::string& file, std::string_view bytes) {
 TPackageList CurrentList(const std::string& folder, std::string_view publicKey) {
     const os::TFileContent manifest = os::ReadFileContent(folder + std::string(kManifestFile));
     if (!manifest.found) return {};
-    const std::string signature = ReadWhole(folder + std::string(kSignatureFile));
+    const os::TFileContent signature = os::ReadFileContent(folder + std::string(kSignatureFile));
     try {
-        if (manifest.WasRead() &&
-            crypto::Ed25519Verify(publicKey, manifest.bytes, crypto::FromHex(rtl::Trim(signature))))
+        if (manifest.WasRead() && signature.WasRead() &&
+            crypto::Ed25519Verify(publicKey, manifest.bytes, crypto::FromHex(rtl::Trim(signature.bytes))))
             return ParsePackageList(manifest.bytes);
     } catch (const crypto::ECryptoError&) {
     }
