@@ -374,6 +374,8 @@ void CheckEntriesFit(const std::vector<TEntry>& entries, const fs::path& folder,
     std::map<std::string, const TEntry*> files;
     std::map<std::string, std::pair<fs::path, const TEntry*>> folders;  // each folder and an entry needing it
     for (const TEntry& entry : entries) {
+        if (rtl::SameText(entry.relative.begin()->string(), packages::kInstalledFile))
+            throw TDownloadError("Refused archive entry " + entry.name + ": the name is the folder's record of installed versions");
         if (!entry.folder) {
             const auto [found, added] = files.emplace(PathKey(entry.relative, ignoreCase), &entry);
             if (!added)

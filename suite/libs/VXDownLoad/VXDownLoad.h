@@ -54,9 +54,9 @@ using TVXDownLoadFileEx = int (*)(int mode, const char* key, const char* owner, 
 // land outside the folder (an absolute name, a drive, or a ".." step) is
 // refused as a whole, and so is one whose entries cannot all land (two files
 // for one path, a file where a folder is or must go, a folder where a file
-// is) and one that cannot be read to its end or put in place in full: nothing
-// in the folder changes then. `message` receives the reason of a failure;
-// `reserved` is not used.
+// is, an entry named like the record) and one that cannot be read to its end
+// or put in place in full: nothing in the folder changes then. `message`
+// receives the reason of a failure; `reserved` is not used.
 using TUnZipFilesOrDir = int (*)(const char* zipFile, const char* targetFolder, char* message,
                                  std::int32_t* reserved);
 

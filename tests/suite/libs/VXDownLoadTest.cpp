@@ -267,6 +267,7 @@ TEST_F(VXDownLoadTest, AnArchiveWhoseEntriesCannotAllLandIsRefusedAndNothingChan
         {"two spellings of one path", {{"a//b", "x"}, {"a/./b", "y"}}},
         {"a file where the folder has a folder", {{"dir", "y"}}},
         {"a folder where the folder has a file", {{"keep.txt/inner", "y"}}},
+        {"the name of the folder's record of installed versions", {{"Packages.Installed", "1 x"}}},
     };
     WriteFile("pkg/keep.txt", "old");
     WriteFile("pkg/dir/inner.txt", "inner");
