@@ -37,6 +37,9 @@ void Sign(const std::string& keyFile, const std::string& folder, const std::vect
     namespace packages = suite::packages;
     const std::string key = crypto::ReadEd25519PrivateKeyFile(keyFile);
     const std::string root = folder.ends_with('/') ? folder : folder + "/";
+    // Signing the folder as it is first refuses a key the folder's list is not
+    // signed with before any archive of it changes.
+    if (!files.empty()) packages::SignPackageFolder(root, key);
     for (const std::string& file : files) packages::WritePackageArchive(root + packages::PackageArchiveName(file), {file});
     for (const packages::TPackage& package : packages::SignPackageFolder(root, key))
         std::cout << package.name << " version " << package.version << "\n";
