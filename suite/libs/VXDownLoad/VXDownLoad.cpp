@@ -267,6 +267,8 @@ using TEntryFile = std::unique_ptr<zip_file_t, TEntryCloser>;
 
 // Opens the archive from its bytes, the very bytes that were verified.
 TArchive OpenArchive(const std::string& name, const std::string& bytes) {
+    // libzip reads no bytes at all as an archive without entries; no file ever is one.
+    if (bytes.empty()) throw TDownloadError("Cannot open archive " + name + ": the file is empty");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);

@@ -315,9 +315,10 @@ TEST_F(VXDownLoadTest, EntriesNamedLikeTheUnpackersOwnFilesLandAsTheyAre) {
 TEST_F(VXDownLoadTest, WhatIsNoReadableArchiveFailsWithoutTouchingTheFolder) {
     WriteFile("pkg/TRQB58S.so", "old library");
     WriteFile("broken.zip", "PK\x03\x04 not really an archive");
+    WriteFile("empty.zip", "");
     signer.Sign(Folder());
     const std::string folder = Folder() + "pkg/";
-    for (const std::string& zip : {Folder() + "broken.zip", Folder() + "missing.zip"}) {
+    for (const std::string& zip : {Folder() + "broken.zip", Folder() + "empty.zip", Folder() + "missing.zip"}) {
         SCOPED_TRACE(zip);
         EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
         EXPECT_THAT(std::string(message), HasSubstr("Cannot open archive"));
