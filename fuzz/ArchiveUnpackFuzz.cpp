@@ -4,10 +4,16 @@
 // entry names ("..", absolute names, drives, "\" separators, names that meet
 // the unpacker's own part files) are tried in well-formed archives.
 //
+// Every archive is signed into the package list beside it with a key the
+// sandbox's registry trusts, so that the unpacking itself is what is tried.
+//
 // Checked for every input: nothing appears outside the target folder; an
 // archive that is refused leaves no file in it; an archive that is accepted
 // had only names inside the folder, and every file holds its entry's bytes.
 #include "suite/libs/VXDownLoad/VXDownLoad.h"
+
+#include "platform/crypto/Signature.h"
+#include "suite/libs/VXDownLoad/PackageList.h"
 
 #include <zip.h>
 
@@ -28,14 +34,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folders of the run: the archive lies in the base folder, the target
-// folder below "run", which must hold nothing else afterwards.
+// The folders of the run: the archive lies in the base folder with its
+// signed list and the registry, the target folder below "run", which must
+// hold nothing else afterwards.
 class TSandbox {
 public:
     TSandbox() {
         std::string pattern = (fs::temp_directory_path() / "vxfuzz_unpack_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) __builtin_trap();
         base_ = pattern;
+        std::ofstream(base_ / "registry.reg") << "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n\"PublicKey\"=\""
+                                              << crypto::Hex(crypto::Ed25519PublicKey(key_)) << "\"\n";
+        ::setenv("VX_REGISTRY", (base_ / "registry.reg").c_str(), 1);
     }
     ~TSandbox() {
         std::error_code ignored;
@@ -43,6 +53,7 @@ public:
     }
 
     fs::path Archive() const { return base_ / "archive.zip"; }
+    void Sign() const { suite::packages::SignPackageFolder(base_.string(), key_); }
     fs::path Run() const { return base_ / "run"; }
     fs::path Target() const { return Run() / "target"; }
 
@@ -52,10 +63,13 @@ public:
         fs::create_directory(Run());
     }
 
-    // Only the archive, the run folder and the target folder may exist.
+    // Only the archive with its list, the registry, the run folder and the target folder may exist.
     void CheckNothingOutside() const {
         for (const fs::directory_entry& entry : fs::directory_iterator(base_)) {
-            if (entry.path() != Archive() && entry.path() != Run()) __builtin_trap();
+            const std::string name = entry.path().filename().string();
+            if (entry.path() != Archive() && entry.path() != Run() && name != "registry.reg" &&
+                name != suite::packages::kManifestFile && name != suite::packages::kSignatureFile)
+                __builtin_trap();
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(Run())) {
             if (entry.path() != Target()) __builtin_trap();
@@ -64,6 +78,7 @@ public:
 
 private:
     fs::path base_;
+    std::string key_ = crypto::NewEd25519PrivateKey();
 };
 
 const TSandbox& Sandbox() {
@@ -173,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         WriteArchive(sandbox.Archive(), rest);
     }
+    sandbox.Sign();
     char message[kDownloadMessageSize];
     std::int32_t reserved = 0;
     const bool accepted = UnZipFilesOrDir(sandbox.Archive().c_str(), sandbox.Target().c_str(), message, &reserved) != 0;

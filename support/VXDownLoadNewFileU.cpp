@@ -1,5 +1,6 @@
 #include "support/VXDownLoadNewFileU.h"
 
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -90,6 +92,30 @@ std::string TemporaryFolder() {
     return os::IncludeTrailingSeparator(rtl::Trim(GetLongTempFolder()));
 }
 
+// A new folder of the temporary folder that only this user may enter: the
+// archive is fetched into it under a name nobody else can prepare (as a link
+// or a file of their own), and it goes with its contents afterwards.
+class TDownloadFolder {
+public:
+    TDownloadFolder() {
+        std::error_code error;
+        path_ = os::MakePrivateFolder(TemporaryFolder(), "vxupdate-", error);
+        if (path_.empty())
+            throw EUpdateFailure(rtl::Format("Cannot make a download folder in %s: %s", TemporaryFolder(), error.message()));
+    }
+    ~TDownloadFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TDownloadFolder(const TDownloadFolder&) = delete;
+    TDownloadFolder& operator=(const TDownloadFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Replaces the local file by the server's copy when the library says it is older.
 void Update(TVXDownLoad& binding, const std::string& modifyStamp, const std::string& serverFolder,
             const std::string& localFile, bool interactive) {
@@ -99,7 +125,8 @@ void Update(TVXDownLoad& binding, const std::string& modifyStamp, const std::str
 
     const std::string file = os::ExtractFileName(localFile);
     const std::string source = ServerArchiveName(serverFolder, file);
-    const std::string target = TemporaryFolder() + file + ".zip";
+    const TDownloadFolder download;
+    const std::string target = download.Path() + file + ".zip";
     RunStep("DownLoad new file[%s] failed. %s", localFile, interactive, [&](char* message) {
         if (!binding.VXDownLoadFileEx) {
             SetMessage(message, "function VxDownLoad.VXDownLoadFile not found!");

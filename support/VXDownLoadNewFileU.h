@@ -4,8 +4,11 @@
 // server's and, when older, replaced by the server's zip archive through the
 // suite's download library ("VXDownLoad.dll"). The workstation switches the
 // update on with the registry value GoAhead = "1" of
-// HKEY_LOCAL_MACHINE\Software\TORV\Fenwold. Failures are written to the
-// download log "VXDownLoadNewFileU" below the program's folder.
+// HKEY_LOCAL_MACHINE\Software\TORV\Fenwold. The archive is fetched into a
+// private folder of the temporary folder (removed afterwards), and the
+// download library unpacks it only when the server's signed package list
+// vouches for it (see suite/libs/VXDownLoad/PackageList.h). Failures are
+// written to the download log "VXDownLoadNewFileU" below the program's folder.
 
 #include "platform/os/DynLib.h"
 #include "suite/libs/VXDownLoad/VXDownLoad.h"

@@ -30,4 +30,16 @@ TFileContent ReadFileContent(std::string_view path);
 // byte was written.
 bool AppendToFile(std::string_view path, std::string_view bytes);
 
+// Writes the bytes to a new file beside the path, made exclusively (nothing
+// at its name is followed or reused), and renames it over the path: readers
+// see the old or the new file whole, and a link at the path is replaced,
+// never written through. The file's permissions are 0666 less the umask.
+// An empty code when the path holds the bytes; otherwise the path is as it was.
+std::error_code ReplaceFileContent(std::string_view path, std::string_view bytes);
+
+// A new folder inside the parent that only its owner may enter, named the
+// prefix and six random characters, with a trailing "/"; "" with the reason
+// in error when it cannot be made.
+std::string MakePrivateFolder(std::string_view parent, std::string_view prefix, std::error_code& error);
+
 }  // namespace os

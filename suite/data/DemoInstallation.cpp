@@ -1,11 +1,13 @@
 #include "suite/data/DemoInstallation.h"
 
 #include "platform/ado/VxADO.h"
+#include "platform/crypto/Signature.h"
 #include "platform/os/Path.h"
 #include "platform/rtl/StrUtils.h"
 #include "suite/data/Databases.h"
 #include "suite/data/LanguagePackages.h"
 #include "suite/data/SqlScripts.h"
+#include "suite/libs/VXDownLoad/PackageList.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@ namespace suite {
 namespace {
 
 namespace fs = std::filesystem;
+namespace packages = suite::packages;
 
 constexpr std::string_view kDataFolder = "Data";
 
@@ -37,14 +40,19 @@ void WriteTextFile(const std::string& file, const std::string& text) {
     if (!out) throw rtl::EOSError("Cannot write " + file);
 }
 
-std::string RegistryFile(const TDemoInstallation& files, const TDemoInstallationOptions& options) {
+std::string RegistryFile(const TDemoInstallation& files, const TDemoInstallationOptions& options,
+                         const std::string& publicKey) {
     return "; Registry of the demo installation, written by vxmkinstall.\n"
            "[HKEY_LOCAL_MACHINE\\Software\\VXR\\Coravel]\n"
            "\"ClientPath\"=" + RegistryText(files.clientFolder) + "\n"
            "\"ServerPath\"=" + RegistryText(files.serverFolder) + "\n"
            "\"ProfileType\"=\"0\"\n"
            "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
-           "@=" + RegistryText(options.serverLibrary) + "\n";
+           "@=" + RegistryText(options.serverLibrary) + "\n"
+           "; The self-update of server parts, checked against the package list signed with this key.\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n"
+           "\"GoAhead\"=\"1\"\n"
+           "\"PublicKey\"=" + RegistryText(crypto::Hex(publicKey)) + "\n";
 }
 
 std::string LanguageOf(const std::string& codePage) {
@@ -100,13 +108,30 @@ void CreateDatabase(const std::string& file, std::initializer_list<std::string_v
     fs::rename(building, file);
 }
 
-// The server parts keep their file names in the server's work folder.
-void CopyServerParts(const TDemoInstallation& files, const std::vector<std::string>& parts) {
+// The server parts keep their file names in the server's work folder, where
+// each also lies packed as the archive workstations fetch, in the package
+// list signed with the installation's key.
+void CopyServerParts(const TDemoInstallation& files, const std::vector<std::string>& parts,
+                     const std::string& privateKey) {
     fs::create_directories(files.serverPartFolder);
     for (const std::string& part : parts) {
         fs::copy_file(part, files.serverPartFolder + fs::path(part).filename().string(),
                       fs::copy_options::overwrite_existing);
+        packages::WritePackageArchive(files.serverPartFolder + packages::PackageArchiveName(part), {part});
     }
+    packages::SignPackageFolder(files.serverPartFolder, privateKey);
+}
+
+// The installation's private key: the one kept from an earlier layout, or a
+// new one in a folder that only its owner may enter.
+std::string PackageKey(const TDemoInstallation& files) {
+    if (fs::exists(files.packageKeyFile)) return crypto::ReadEd25519PrivateKeyFile(files.packageKeyFile);
+    const fs::path folder = fs::path(files.packageKeyFile).parent_path();
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const std::string key = crypto::NewEd25519PrivateKey();
+    crypto::WriteEd25519PrivateKeyFile(files.packageKeyFile, key);
+    return key;
 }
 
 // Every language's packages, whatever the chosen user-interface code page:
@@ -145,7 +170,7 @@ TDemoInstallation DemoInstallationFiles(const std::string& folder) {
     const std::string server = root + "server/";
     const std::string data = server + std::string(kDataFolder) + "/";
     return {root + "registry.reg", root + "client/", server, data + std::string(kDemoDatabase) + ".db",
-            data + std::string(kDefaultServerDatabase) + ".db", server + "S_PKG/"};
+            data + std::string(kDefaultServerDatabase) + ".db", server + "S_PKG/", root + "publisher/packages.key"};
 }
 
 TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoInstallationOptions& options) {
@@ -157,8 +182,9 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
     WriteLanguagePackages(files);
     WriteTextFile(files.serverFolder + "CoravelS.ini", ServerIni(options));
-    WriteTextFile(files.registryFile, RegistryFile(files, options));
-    CopyServerParts(files, options.serverParts);
+    const std::string key = PackageKey(files);
+    WriteTextFile(files.registryFile, RegistryFile(files, options, crypto::Ed25519PublicKey(key)));
+    CopyServerParts(files, options.serverParts, key);
     return files;
 }
 

@@ -3,8 +3,10 @@
 // configuration files and the registry file, laid out in one folder:
 //
 //   FOLDER/registry.reg              the registry (VX_REGISTRY): ClientPath,
-//                                    ServerPath, ProfileType, and the server
-//                                    library of "ReportCounterS.dmReportCounter"
+//                                    ServerPath, ProfileType, the server
+//                                    library of "ReportCounterS.dmReportCounter",
+//                                    and the self-update's switch GoAhead with
+//                                    the installation's PublicKey
 //   FOLDER/client/CoravelC.ini       the workstation: server 127.0.0.1, port 211
 //   FOLDER/client/MultiLanguage/     the forms' language packages: CHS, CHT and
 //                                    ENG folders of <form class>.Lng files
@@ -12,7 +14,11 @@
 //   FOLDER/server/Data/DEMO.db       the company database of company VXDEMO
 //   FOLDER/server/Data/VXSERVER.db   the server database (rights, schemes, requests)
 //   FOLDER/server/S_PKG/             the programs' server parts (the server's
-//                                    default work folder)
+//                                    default work folder), each also as its
+//                                    archive, with the signed package list
+//   FOLDER/publisher/packages.key    the installation's private key that signs
+//                                    the package list (owner-only; kept when
+//                                    it exists)
 
 #include <string>
 #include <string_view>
@@ -43,6 +49,7 @@ struct TDemoInstallation {
     std::string companyDatabase;
     std::string serverDatabase;
     std::string serverPartFolder;  // with a trailing "/"
+    std::string packageKeyFile;    // the publisher's private key
 };
 
 TDemoInstallation DemoInstallationFiles(const std::string& folder);

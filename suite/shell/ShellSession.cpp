@@ -112,8 +112,11 @@ void TShellSession::CallHelp(const rtl::Variant& request) {
 std::string TShellSession::DescribeServerFile(const std::string& fileName) const {
     const std::string name = os::ExtractFileName(rtl::Trim(fileName));
     if (name.empty()) return {};
+    // A package folder may hold only the file's archive ("<name>.zip"), from
+    // which workstations fetch it; the archive then stands for the file.
     for (const std::string& folder : context_->Installation.ServerPackageFolders) {
-        const std::string file = os::FindLibraryFile(os::IncludeTrailingSeparator(folder) + name);
+        std::string file = os::FindLibraryFile(os::IncludeTrailingSeparator(folder) + name);
+        if (file.empty()) file = os::FindFileNoCase(os::IncludeTrailingSeparator(folder) + name + ".zip");
         if (!file.empty()) return "<Modify>" + ModificationStamp(file) + "</Modify><Path>" + file + "</Path>";
     }
     return {};

@@ -4,7 +4,7 @@
 #include "framework/BaseGene.h"
 
 #include "ProgramFormFixture.h"
-#include "tests/suite/libs/ZipTestSupport.h"
+#include "tests/suite/libs/PackageTestSupport.h"
 
 #include "controls/F2Button.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,7 @@ public:
 class KeysTest : public ProgramFormTest {
 protected:
     std::shared_ptr<TKeysSession> keys = std::make_shared<TKeysSession>();
+    ziptest::TPackageSigner signer;  // the installation's publisher
 
     void SetUp() override {
         session = keys;
@@ -93,7 +95,7 @@ protected:
     void WriteRegistry(bool upgrade) const {
         std::string text = "[HKEY_LOCAL_MACHINE\\Software\\VXR\\Coravel]\n\"ClientPath\"=\"" + ClientFolder() +
                            "\"\n\"ServerPath\"=\"" + Root() + "server/\"\n";
-        if (upgrade) text += "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n\"GoAhead\"=\"1\"\n";
+        if (upgrade) text += signer.RegistryKey();
         WriteFile("registry.reg", text);
     }
 
@@ -460,8 +462,8 @@ TEST_F(InProcessRunTest, AMissingCopyIsFetchedFromTheServerBeforeTheRun) {
     WriteRegistry(true);
     std::ifstream library(VX_RECORDING_SERVERPART, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(library)), std::istreambuf_iterator<char>());
-    WriteFile("depot/S_PKG/placeholder", "");
-    ziptest::WriteZip(Root() + "depot/S_PKG/trqb58s.dll.zip", {{"TRQB58S.so", bytes}});
+    std::filesystem::create_directories(Root() + "depot/S_PKG");
+    signer.Publish(Root() + "depot/S_PKG/", "trqb58s.dll.zip", {{"TRQB58S.so", bytes}});
     keys->FileDescription = "<Modify>2024-03-05 10:00:00</Modify><Path>" + Root() + "Depot/S_PKG/TRQB58S.DLL</Path>";
     auto* form = InitializedForm();
     EXPECT_TRUE(Run(form, "B")) << form->MessageTexts;
@@ -478,6 +480,40 @@ TEST_F(InProcessRunTest, ACopyThatCannotBeFetchedEndsTheRunWithTheDownloadsFailu
     EXPECT_THAT(Shown()[0].Text, StartsWith("DownLoad new file["));
     EXPECT_THAT(form->MessageTexts, HasSubstr("DownLoad new file["));
     EXPECT_THAT(Runs(), IsEmpty());
+}
+
+// The server's archive was changed after it was signed: nothing of it is
+// unpacked or loaded, the run ends with the reason, and the installed library
+// is the one that runs once the update is out of the way.
+TEST_F(InProcessRunTest, ATamperedUpdateIsRefusedBeforeAnythingIsUnpackedAndTheOldLibraryStillRuns) {
+    WriteRegistry(true);
+    InstallServerPart(PackageFolder());
+    const std::string installed = PackageFolder() + "TRQB58S.so";
+    std::filesystem::last_write_time(installed, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5));
+    const auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(installed);
+    std::filesystem::create_directories(Root() + "depot/S_PKG");
+    signer.Publish(Root() + "depot/S_PKG/", "trqb58s.dll.zip", {{"TRQB58S.so", "a library"}});
+    ziptest::WriteZip(Root() + "depot/S_PKG/trqb58s.dll.zip", {{"TRQB58S.so", "not a library"}, {"extra.so", "x"}});
+    keys->FileDescription = "<Modify>2024-03-05 10:00:00</Modify><Path>" + Root() + "depot/S_PKG/TRQB58S.DLL</Path>";
+    // The installed copy is checked, and then once more as the package folder's.
+    Driver().QueueAnswer(vcl::mrAbort);
+    Driver().QueueAnswer(vcl::mrAbort);
+    auto* form = InitializedForm();
+    EXPECT_FALSE(Run(form, "B"));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_THAT(Shown()[0].Text, StartsWith("Unzip new file[" + PackageFolder() + "TRQB58S.DLL] failed. Refused archive"));
+    EXPECT_THAT(form->MessageTexts, HasSubstr("its SHA-256 is not the one the signed package list gives"));
+    EXPECT_THAT(Runs(), IsEmpty());
+    EXPECT_EQ(bytes(installed), before);
+    EXPECT_FALSE(std::filesystem::exists(PackageFolder() + "extra.so"));
+
+    WriteRegistry(false);
+    EXPECT_TRUE(Run(form, "B")) << form->MessageTexts;
+    EXPECT_THAT(Runs(), ElementsAre(StartsWith(installed + "\t")));
 }
 
 }  // namespace

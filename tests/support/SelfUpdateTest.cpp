@@ -5,7 +5,7 @@
 #include "support/VXDownLoadNewFileU.h"
 
 #include "SupportTestFixture.h"
-#include "tests/suite/libs/ZipTestSupport.h"
+#include "tests/suite/libs/PackageTestSupport.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/UIDriver.h"
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -65,10 +66,12 @@ protected:
         SupportTest::TearDown();
     }
 
-    // The upgrade switch: no key at all (nullopt), or the key with GoAhead.
+    // The upgrade switch: no key at all (nullopt), or the key with GoAhead
+    // and the public key of the server's signer.
     void WriteSwitch(const std::optional<std::string>& goAhead) const {
         std::string text = "[HKEY_LOCAL_MACHINE\\Software\\VXR\\Coravel]\n\"ClientPath\"=\"" + Folder() + "\"\n";
-        if (goAhead) text += "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n\"GoAhead\"=\"" + *goAhead + "\"\n";
+        if (goAhead)
+            text += "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n\"GoAhead\"=\"" + *goAhead + "\"\n" + signer_.PublicKeyLine();
         WriteFile("registry.reg", text);
     }
     // The local copy, written an hour ago.
@@ -77,11 +80,19 @@ protected:
         fs::last_write_time(file, std::chrono::file_clock::from_sys(lastHour_));
         return file;
     }
-    // The server's copy, as the server keeps it: its archive beside it.
+    // The server's copy, as the server keeps it: its archive beside it, in
+    // the folder's signed package list.
     std::string WriteServerArchive(const std::vector<ziptest::TZipEntry>& entries) const {
         WriteFile("Server/S_PKG/TRQB58S.so", "server library");
-        ziptest::WriteZip(Folder() + "Server/S_PKG/trqb58s.so.zip", entries);
+        signer_.Publish(Folder() + "Server/S_PKG/", "trqb58s.so.zip", entries);
         return Folder() + "Server/S_PKG/TRQB58S.so";
+    }
+    // The names in the temporary folder.
+    std::vector<std::string> TempEntries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(TempDir()))
+            names.push_back(entry.path().filename().string());
+        return names;
     }
     // The description the server gives of its copy, changed five minutes ago.
     std::string Description(const std::string& serverFile) const {
@@ -101,6 +112,8 @@ protected:
         return lines;
     }
     static vcl::THeadlessDriver& Driver() { return vcl::HeadlessDriver(); }
+
+    ziptest::TPackageSigner signer_;
 
 private:
     std::chrono::system_clock::time_point lastHour_;
@@ -132,16 +145,84 @@ TEST_F(SelfUpdateTest, WithTheSwitchOffNothingIsFetchedAndAMissingKeyIsLogged) {
     EXPECT_THAT(LogLinesWith("Read Upgrader Registry Error: No UPGRADER_REGISTRY_PATH"), Not(IsEmpty()));
 }
 
+// The archive is fetched into a private folder that goes afterwards: a link
+// planted at a name anyone could guess in the temporary folder is not followed.
 TEST_F(SelfUpdateTest, AnOlderLocalCopyIsReplacedFromTheServersArchiveFetchedInLowerCase) {
     WriteSwitch("1");
     const std::string local = WriteLocal("local library");
     const std::string description = Description(WriteServerArchive({{"TRQB58S.so", "new library"}}));
+    const std::string victim = WriteFile("victim", "precious");
+    fs::create_symlink(victim, TempDir() + "TRQB58S.so.zip");
     std::string message;
     EXPECT_TRUE(UpdateFileFromDescription(description, local, message, true)) << message;
     EXPECT_EQ(supporttest::ReadFile(local), "new library");
-    // The temporary archive keeps the local file's case and stays behind.
-    EXPECT_TRUE(fs::exists(TempDir() + "TRQB58S.so.zip"));
+    EXPECT_EQ(supporttest::ReadFile(victim), "precious");
+    EXPECT_EQ(TempEntries(), std::vector<std::string>{"TRQB58S.so.zip"});
     EXPECT_THAT(Driver().Shown(), IsEmpty());
+}
+
+// Without the server's description the archive would be looked up in the
+// current folder, where anyone may have left one.
+TEST_F(SelfUpdateTest, AMissingCopyIsNeverFetchedFromTheCurrentFolder) {
+    WriteSwitch("1");
+    signer_.Publish(Folder(), "trqb58s.so.zip", {{"TRQB58S.so", "planted library"}});
+    const std::string local = Folder() + "client/S_PKG/TRQB58S.so";
+    std::string message;
+    EXPECT_FALSE(UpdateFileFromDescription("", local, message, false));
+    EXPECT_EQ(message, "DownLoad new file[" + local + "] failed. No server folder is named for trqb58s.so.zip");
+    EXPECT_FALSE(fs::exists(local));
+    EXPECT_EQ(LogLinesWith(message).size(), 1u);
+}
+
+// A refused archive fails the unpacking step: the old library stays, the
+// reason is the caller's message and the log's line.
+TEST_F(SelfUpdateTest, ATamperedReplayedOrUnsignedArchiveIsRefusedAndTheOldLibraryStays) {
+    const std::string folder = Folder() + "Server/S_PKG/";
+    const auto keep = [&](const std::string& into) {
+        fs::create_directories(Folder() + into);
+        for (const char* file : {"trqb58s.so.zip", "packages.manifest", "packages.manifest.sig"})
+            fs::copy_file(folder + file, Folder() + into + file, fs::copy_options::overwrite_existing);
+    };
+    const auto restore = [&](const std::string& from) {
+        for (const char* file : {"trqb58s.so.zip", "packages.manifest", "packages.manifest.sig"})
+            fs::copy_file(Folder() + from + file, folder + file, fs::copy_options::overwrite_existing);
+    };
+    const std::string local = Folder() + "client/S_PKG/TRQB58S.so";
+    const std::string refused = "Unzip new file[" + local + "] failed. Refused archive TRQB58S.so.zip: ";
+    const struct {
+        const char* label;
+        std::function<void()> serve;
+        std::string failure;
+    } cases[] = {
+        {"tampered", [&] { ziptest::WriteZip(folder + "trqb58s.so.zip", {{"TRQB58S.so", "evil library"}}); },
+         refused + "its SHA-256 is not the one the signed package list gives"},
+        {"replayed older", [&] { restore("version1/"); },
+         refused + "it is version 1, older than version 2 installed in " + Folder() + "client/S_PKG/"},
+        {"unsigned", [&] { fs::remove(folder + "packages.manifest.sig"); },
+         "DownLoad new file[" + local + "] failed. The server's package folder has no signed package list"},
+    };
+    WriteSwitch("1");
+    std::string message;
+    const std::string serverFile = WriteServerArchive({{"TRQB58S.so", "version 1"}});
+    keep("version1/");
+    WriteLocal("local library");
+    ASSERT_TRUE(UpdateFileFromDescription(Description(serverFile), local, message, false)) << message;
+    WriteServerArchive({{"TRQB58S.so", "version 2"}});
+    keep("version2/");
+    WriteLocal("local library");
+    ASSERT_TRUE(UpdateFileFromDescription(Description(serverFile), local, message, false)) << message;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        restore("version2/");
+        WriteLocal("local library");
+        c.serve();
+        EXPECT_FALSE(UpdateFileFromDescription(Description(serverFile), local, message, false));
+        EXPECT_THAT(message, StartsWith(c.failure));
+        EXPECT_EQ(supporttest::ReadFile(local), "local library");
+        EXPECT_EQ(LogLinesWith(message).size(), 1u);
+    }
+    EXPECT_THAT(Driver().Shown(), IsEmpty());
+    EXPECT_THAT(TempEntries(), IsEmpty());
 }
 
 TEST_F(SelfUpdateTest, AnUpToDateCopyIsKeptEvenWithoutAStamp) {

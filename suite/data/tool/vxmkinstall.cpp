@@ -27,6 +27,11 @@ from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
   --server-part FILE     a program's server part copied into server/S_PKG, the
                          server's work folder (default: TRQB58S.so next to
                          vxmkinstall when it is there); may be given again
+
+Each server part is also packed into its archive in server/S_PKG and listed in
+the package list signed with the installation's private key
+publisher/packages.key (made when missing, readable by its owner only); the
+registry trusts its public key for the self-update (GoAhead "1").
 )";
 
 struct CommandLine {
@@ -79,7 +84,8 @@ int main(int argc, char** argv) {
                   << "  VX_REGISTRY=" << files.registryFile << "\n"
                   << "  company database " << files.companyDatabase << "\n"
                   << "  server database  " << files.serverDatabase << "\n"
-                  << "  server parts in  " << files.serverPartFolder << "\n";
+                  << "  server parts in  " << files.serverPartFolder << "\n"
+                  << "  package key      " << files.packageKeyFile << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "vxmkinstall: " << e.what() << "\n";

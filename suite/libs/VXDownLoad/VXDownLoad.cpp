@@ -1,9 +1,13 @@
 #include "suite/libs/VXDownLoad/VXDownLoad.h"
 
+#include "platform/crypto/Digest.h"
 #include "platform/os/DynLib.h"
+#include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
+#include "platform/os/Registry.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
+#include "suite/libs/VXDownLoad/PackageList.h"
 
 #include <zip.h>
 
@@ -26,13 +30,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+namespace packages = suite::packages;
 
 namespace {
 
 // Zip archives keep modification times to two seconds.
 constexpr double kStampTolerance = 2.0 / rtl::SecsPerDay;
-// Suffix of the file a copy is written to before it replaces its target.
-constexpr std::string_view kPartSuffix = ".vxpart";
+// The workstation's update settings: the installation's public key that
+// signs the package lists, as 64 hexadecimal digits.
+constexpr std::string_view kUpdateKey = "\\Software\\TORV\\Fenwold";
+constexpr std::string_view kPublicKeyValue = "PublicKey";
 
 // A failure whose text goes into the caller's message buffer.
 class TDownloadError : public std::runtime_error {
@@ -156,18 +163,94 @@ void SetModificationTime(const fs::path& file, std::time_t time) {
 
 // ---- Copying -------------------------------------------------------------------------
 
-// Copies the source over the target through a file beside it, so that a copy
-// that breaks off leaves the target as it was.
+std::string ReadWhole(const fs::path& file, const char* what) {
+    const os::TFileContent content = os::ReadFileContent(file.string());
+    if (!content.WasRead())
+        throw TDownloadError(std::string(what) + " " + file.string() + ": " +
+                             (content.error ? content.error.message() : "No such file"));
+    return content.bytes;
+}
+
+// Copies the source over the target through a new file beside it: a copy
+// that breaks off leaves the target as it was, and nothing at the target's
+// name is written through.
 std::uintmax_t CopyWhole(const fs::path& source, const fs::path& target) {
-    const fs::path part = target.string() + std::string(kPartSuffix);
-    std::error_code error;
-    fs::copy_file(source, part, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::rename(part, target, error);
-    if (error) {
-        fs::remove(part);
+    const std::string bytes = ReadWhole(source, "Cannot read");
+    if (const std::error_code error = os::ReplaceFileContent(target.string(), bytes))
         throw TDownloadError("Cannot copy " + source.string() + " to " + target.string() + ": " + error.message());
+    return bytes.size();
+}
+
+// The file of the server's package folder that goes with every archive
+// fetched from it.
+fs::path PackageFolderFile(const fs::path& archive, std::string_view name) {
+    const std::optional<fs::path> found = ResolveNoCase((archive.parent_path() / std::string(name)).string());
+    if (!found)
+        throw TDownloadError("The server's package folder has no signed package list (" + std::string(name) + ")");
+    return *found;
+}
+
+// ---- Verifying -----------------------------------------------------------------------
+
+// The installation's public key as the workstation's registry gives it.
+std::string InstallationPublicKey() {
+    os::TRegistry registry;
+    registry.RootKey = os::HKEY_LOCAL_MACHINE;
+    const std::string hex =
+        registry.OpenKeyReadOnly(kUpdateKey) ? rtl::Trim(registry.ReadString(kPublicKeyValue)) : std::string();
+    if (hex.empty()) throw TDownloadError("no package key is configured (PublicKey of HKEY_LOCAL_MACHINE" + std::string(kUpdateKey) + ")");
+    std::string key;
+    try {
+        key = crypto::FromHex(hex);
+    } catch (const std::exception&) {
     }
-    return fs::file_size(target);
+    if (key.size() != 32) throw TDownloadError("the configured package key is not 64 hexadecimal digits");
+    return key;
+}
+
+// The signed package list's entry of the archive, checked against the
+// archive's bytes and the versions installed in the folder: never older than
+// what the folder holds.
+packages::TPackage VerifiedPackage(const fs::path& archive, const std::string& bytes, const packages::TPackageList& installed,
+                                   const fs::path& folder) {
+    const std::string name = archive.filename().string();
+    try {
+        const std::string key = InstallationPublicKey();
+        const fs::path listFolder = archive.parent_path();
+        const os::TFileContent manifest = os::ReadFileContent((listFolder / std::string(packages::kManifestFile)).string());
+        const os::TFileContent signature = os::ReadFileContent((listFolder / std::string(packages::kSignatureFile)).string());
+        if (!manifest.WasRead() || !signature.WasRead())
+            throw TDownloadError("it is not signed (no " + std::string(packages::kManifestFile) + " and " +
+                                 std::string(packages::kSignatureFile) + " beside it)");
+        const packages::TPackage package = packages::VerifyArchive(manifest.bytes, signature.bytes, key, name, bytes);
+        const packages::TPackage* current = packages::FindPackage(installed, package.name);
+        if (current && package.version < current->version)
+            throw TDownloadError("it is version " + std::to_string(package.version) + ", older than version " +
+                                 std::to_string(current->version) + " installed in " + folder.string());
+        return package;
+    } catch (const std::exception& error) {
+        throw TDownloadError("Refused archive " + name + ": " + error.what());
+    }
+}
+
+// The versions installed in the folder; none when it has no record yet.
+packages::TPackageList InstalledPackages(const fs::path& folder) {
+    const fs::path record = folder / std::string(packages::kInstalledFile);
+    const os::TFileContent content = os::ReadFileContent(record.string());
+    if (!content.found) return {};
+    try {
+        if (!content.WasRead()) throw TDownloadError(content.error.message());
+        return packages::ParsePackageList(content.bytes);
+    } catch (const std::exception& error) {
+        throw TDownloadError("Cannot read the installed versions " + record.string() + ": " + error.what());
+    }
+}
+
+// The record with the package in place of its earlier version.
+std::string RecordWith(packages::TPackageList installed, const packages::TPackage& package) {
+    std::erase_if(installed, [&](const packages::TPackage& other) { return rtl::SameText(other.name, package.name); });
+    installed.push_back(package);
+    return packages::FormatPackageList(installed);
 }
 
 // ---- Archives ------------------------------------------------------------------------
@@ -182,16 +265,21 @@ struct TEntryCloser {
 };
 using TEntryFile = std::unique_ptr<zip_file_t, TEntryCloser>;
 
-TArchive OpenArchive(const std::string& name) {
-    int code = 0;
-    TArchive archive(zip_open(os::NativePath(name).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+// Opens the archive from its bytes, the very bytes that were verified.
+TArchive OpenArchive(const std::string& name, const std::string& bytes) {
+    // libzip reads no bytes at all as an archive without entries; no file ever is one.
+    if (bytes.empty()) throw TDownloadError("Cannot open archive " + name + ": the file is empty");
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    TArchive archive(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
+        if (source) zip_source_free(source);
         const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
         throw TDownloadError("Cannot open archive " + name + ": " + reason);
     }
+    zip_error_fini(&error);
     return archive;
 }
 
@@ -274,19 +362,22 @@ std::string PathKey(const fs::path& relative, bool ignoreCase) {
     return ignoreCase ? rtl::AnsiLowerCase(key) : key;
 }
 
-bool HoldsNonFolder(const fs::path& path) {
+// What the name holds itself (a link is a link, whatever it points to).
+fs::file_status OwnStatus(const fs::path& path) {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    return fs::exists(status) && !fs::is_directory(path, error);
+    return fs::symlink_status(path, error);
 }
 
 // Refuses an archive whose entries cannot all land side by side: two file
 // entries for one path, a file where an entry or the target folder needs or
-// has a folder, or a folder where the target folder has a file.
+// has a folder, or a folder where the target folder has a file or a link
+// (unpacking never writes through a link to somewhere else).
 void CheckEntriesFit(const std::vector<TEntry>& entries, const fs::path& folder, bool ignoreCase) {
     std::map<std::string, const TEntry*> files;
     std::map<std::string, std::pair<fs::path, const TEntry*>> folders;  // each folder and an entry needing it
     for (const TEntry& entry : entries) {
+        if (rtl::SameText(entry.relative.begin()->string(), packages::kInstalledFile))
+            throw TDownloadError("Refused archive entry " + entry.name + ": the name is the folder's record of installed versions");
         if (!entry.folder) {
             const auto [found, added] = files.emplace(PathKey(entry.relative, ignoreCase), &entry);
             if (!added)
@@ -301,12 +392,16 @@ void CheckEntriesFit(const std::vector<TEntry>& entries, const fs::path& folder,
         if (const auto found = folders.find(key); found != folders.end())
             throw TDownloadError("Refused archive entry " + file->name + ": entry " + found->second.second->name +
                                  " needs a folder of that name");
-        std::error_code error;
-        if (fs::is_directory(folder / file->relative, error))
+        if (fs::is_directory(OwnStatus(folder / file->relative)))
             throw TDownloadError("Refused archive entry " + file->name + ": the target folder has a folder of that name");
     }
+    // Shorter paths first: a link is found before anything is looked up through it.
     for (const auto& [key, needed] : folders) {
-        if (HoldsNonFolder(folder / needed.first))
+        const fs::file_status status = OwnStatus(folder / needed.first);
+        if (fs::is_symlink(status))
+            throw TDownloadError("Refused archive entry " + needed.second->name + ": the target folder has a link named " +
+                                 needed.first.generic_string());
+        if (fs::exists(status) && !fs::is_directory(status))
             throw TDownloadError("Refused archive entry " + needed.second->name + ": the target folder has a file named " +
                                  needed.first.generic_string());
     }
@@ -420,7 +515,9 @@ private:
     std::vector<TMove> moves_;
 };
 
-void PlaceEntries(const std::vector<TEntry>& entries, const fs::path& folder, const TStagingFolder& staging) {
+// Puts every entry in place and then the record of installed versions.
+void PlaceEntries(const std::vector<TEntry>& entries, const fs::path& folder, const TStagingFolder& staging,
+                  const fs::path& stagedRecord) {
     TPlacement placement(folder, staging);
     try {
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -428,19 +525,25 @@ void PlaceEntries(const std::vector<TEntry>& entries, const fs::path& folder, co
             placement.MakeFolders(entry.folder ? entry.relative : entry.relative.parent_path());
             if (!entry.folder) placement.Replace(staging.File("new-", i), folder / entry.relative);
         }
+        placement.Replace(stagedRecord, folder / std::string(packages::kInstalledFile));
     } catch (...) {
         placement.Undo();
         throw;
     }
 }
 
-// Checks the archive as a whole, writes every file into a staging folder and
-// only then moves them into place, all or none; an entry replaces the file or
-// folder its name matches in any case.
+// Verifies the archive against its signed package list, checks it as a
+// whole, writes every file into a staging folder and only then moves them
+// into place, all or none, recording the version installed; an entry
+// replaces the file or folder its name matches in any case.
 void Unzip(const std::string& zipFile, const std::string& targetFolder) {
-    const TArchive archive = OpenArchive(zipFile);
-    std::vector<TEntry> entries = ListEntries(archive.get());
+    const fs::path zipPath(os::NativePath(zipFile));
+    const std::string bytes = ReadWhole(zipPath, "Cannot open archive");
     const fs::path folder(os::NativePath(targetFolder.empty() ? "." : targetFolder));
+    const packages::TPackageList installed = InstalledPackages(folder);
+    const packages::TPackage package = VerifiedPackage(zipPath, bytes, installed, folder);
+    const TArchive archive = OpenArchive(zipFile, bytes);
+    std::vector<TEntry> entries = ListEntries(archive.get());
     std::error_code error;
     fs::create_directories(folder, error);
     if (!fs::is_directory(folder)) throw TDownloadError("Cannot make the folder " + folder.string());
@@ -453,7 +556,10 @@ void Unzip(const std::string& zipFile, const std::string& targetFolder) {
         ExtractEntry(archive.get(), entries[i], staged);
         SetModificationTime(staged, entries[i].time);
     }
-    PlaceEntries(entries, folder, staging);
+    const fs::path stagedRecord = staging.File("record-", 0);
+    if (const std::error_code failure = os::ReplaceFileContent(stagedRecord.string(), RecordWith(installed, package)))
+        throw TDownloadError("Cannot write " + stagedRecord.string() + ": " + failure.message());
+    PlaceEntries(entries, folder, staging, stagedRecord);
 }
 
 }  // namespace
@@ -475,11 +581,16 @@ int VXDownLoadFileEx(int, const char*, const char*, const char*, const char* sou
                      std::int32_t* size, char* message, std::int32_t*, std::uint8_t) {
     if (size) *size = 0;
     return Guarded(message, [&] {
+        // A name without its folder would be looked up in the current folder, which is no server's.
+        if (!os::IsAbsolutePath(Text(source))) throw TDownloadError("No server folder is named for " + Text(source));
         const std::optional<fs::path> found = ResolveNoCase(Text(source));
         if (!found) throw TDownloadError("File not found on the server: " + Text(source));
         const std::string targetName = Text(target);
         if (targetName.empty()) throw TDownloadError("No target file for " + Text(source));
-        const std::uintmax_t copied = CopyWhole(*found, os::NativePath(targetName));
+        const fs::path targetPath(os::NativePath(targetName));
+        for (std::string_view name : {packages::kManifestFile, packages::kSignatureFile})
+            CopyWhole(PackageFolderFile(*found, name), targetPath.parent_path() / std::string(name));
+        const std::uintmax_t copied = CopyWhole(*found, targetPath);
         if (size) *size = static_cast<std::int32_t>(std::min<std::uintmax_t>(copied, INT32_MAX));
     });
 }

@@ -24,26 +24,38 @@ extern "C" {
 // and an existing local file is kept.
 using TCompareFileToDown = int (*)(const char* modifyStamp, const char* localFile);
 
-// Copies the archive `source` to the file `target` (replacing it as a whole).
-// The source's folder and file names are matched without regard to case, as
-// on the file server. `mode`, `key`, `owner`, `timeout` and `flag` are kept
-// for the transport of remote servers; a folder copy does not use them.
-// `size` receives the number of bytes fetched; `message` the reason of a
-// failure; `reserved` is not used. Any of the three may be null.
+// Copies the archive `source` to the file `target`, together with the signed
+// package list of the source's folder ("packages.manifest" and
+// "packages.manifest.sig", see PackageList.h) into the target's folder, each
+// through a new file renamed over its name (nothing there is written
+// through). The source's folder and file names are matched without regard to
+// case, as on the file server; a source without a folder is refused, never
+// looked up in the current folder. `mode`, `key`, `owner`, `timeout` and
+// `flag` are kept for the transport of remote servers; a folder copy does not
+// use them. `size` receives the number of bytes fetched; `message` the reason
+// of a failure; `reserved` is not used. Any of the three may be null.
 using TVXDownLoadFileEx = int (*)(int mode, const char* key, const char* owner, const char* timeout,
                                   const char* source, const char* target, std::int32_t* size, char* message,
                                   std::int32_t* reserved, std::uint8_t flag);
 
 // Unpacks every entry of the zip archive into the folder (made when missing),
 // replacing files of the same names, with the entries' modification times.
-// Names are matched without regard to case, as fetching and loading match
-// them: an entry replaces the existing file (and goes into the existing
-// folder) whose name differs from its own in case only, keeping that name.
-// An archive with an entry that would land outside the folder (an absolute
-// name, a drive, or a ".." step) is refused as a whole, and so is one whose
-// entries cannot all land (two files for one path, a file where a folder is
-// or must go, a folder where a file is) and one that cannot be read to its
-// end or put in place in full: nothing in the folder changes then. `message`
+// First the archive is verified: the package list beside it must carry the
+// Ed25519 signature of the installation's key (registry value PublicKey of
+// HKEY_LOCAL_MACHINE\Software\TORV\Fenwold, 64 hexadecimal digits), name
+// the archive (in any case) with the SHA-256 of its bytes, and give a version
+// not older than the one the folder's "packages.installed" records for it;
+// the archive is unpacked from the very bytes checked, and the record takes
+// its version. Names are matched without regard to case, as fetching and
+// loading match them: an entry replaces the existing file (and goes into the
+// existing folder) whose name differs from its own in case only, keeping
+// that name. A file entry replaces a link of its name; a link where an entry
+// needs a folder refuses the archive. An archive with an entry that would
+// land outside the folder (an absolute name, a drive, or a ".." step) is
+// refused as a whole, and so is one whose entries cannot all land (two files
+// for one path, a file where a folder is or must go, a folder where a file
+// is, an entry named like the record) and one that cannot be read to its end
+// or put in place in full: nothing in the folder changes then. `message`
 // receives the reason of a failure; `reserved` is not used.
 using TUnZipFilesOrDir = int (*)(const char* zipFile, const char* targetFolder, char* message,
                                  std::int32_t* reserved);

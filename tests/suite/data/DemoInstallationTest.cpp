@@ -2,9 +2,12 @@
 
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/VxADO.h"
+#include "platform/crypto/Signature.h"
 #include "platform/os/ComServer.h"
+#include "platform/os/Registry.h"
 #include "suite/data/Databases.h"
 #include "suite/data/LanguagePackages.h"
+#include "suite/libs/VXDownLoad/PackageList.h"
 #include "support/CoravelINI.h"
 #include "tests/suite/data/SourceMessageCodes.h"
 #include "tests/platform/os/OsTestSupport.h"
@@ -108,6 +111,44 @@ TEST_F(DemoInstallationTest, ServerPartsLandInTheServersWorkFolder) {
     withPart.serverParts = {Folder() + "missing.so"};
     EXPECT_THROW(suite::LayOutDemoInstallation(Folder() + "third", withPart), rtl::Exception);
     EXPECT_FALSE(std::filesystem::exists(Folder() + "third"));
+}
+
+// The server part is published as a package: its archive in the package list
+// signed with the installation's key, whose public half the workstation's
+// registry holds; the private key stays the publisher's, kept across layouts.
+TEST_F(DemoInstallationTest, ServerPartsArePublishedSignedWithTheInstallationsKey) {
+    const std::string part = Folder() + "TRQB58S.so";
+    std::ofstream(part) << "library";
+    suite::TDemoInstallationOptions withPart = options_;
+    withPart.serverParts = {part};
+    withPart.replace = true;
+    const suite::TDemoInstallation files = suite::LayOutDemoInstallation(Folder() + "demo", withPart);
+
+    const auto registryKey = [] {
+        os::TRegistry registry;
+        registry.RootKey = os::HKEY_LOCAL_MACHINE;
+        EXPECT_TRUE(registry.OpenKeyReadOnly("\\Software\\TORV\\Fenwold"));
+        return crypto::FromHex(registry.ReadString("PublicKey"));
+    };
+    const std::string publicKey = registryKey();
+    const std::string folder = files.serverPartFolder;
+    const suite::packages::TPackage package = suite::packages::VerifyArchive(
+        ReadFile(folder + "packages.manifest"), ReadFile(folder + "packages.manifest.sig"), publicKey,
+        "trqb58s.dll.zip", ReadFile(folder + "trqb58s.dll.zip"));
+    EXPECT_EQ(package.version, 1u);
+
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(files.packageKeyFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fs::path(files.packageKeyFile).parent_path()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(files.packageKeyFile.rfind(files.clientFolder, 0), std::string::npos);
+    EXPECT_EQ(files.packageKeyFile.rfind(files.serverFolder, 0), std::string::npos);
+    EXPECT_EQ(crypto::Ed25519PublicKey(crypto::ReadEd25519PrivateKeyFile(files.packageKeyFile)), publicKey);
+
+    std::ofstream(part) << "library, changed";
+    suite::LayOutDemoInstallation(Folder() + "demo", withPart);
+    suite::LayOutDemoInstallation(Folder() + "demo", withPart);
+    EXPECT_EQ(registryKey(), publicKey);
+    EXPECT_EQ(suite::packages::ParsePackageList(ReadFile(folder + "packages.manifest")).front().version, 2u);
 }
 
 TEST_F(DemoInstallationTest, LanguagePackagesOfEveryLanguageLieInTheWorkstationsFolder) {

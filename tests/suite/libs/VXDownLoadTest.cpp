@@ -3,7 +3,7 @@
 
 #include "suite/libs/VXDownLoad/VXDownLoad.h"
 
-#include "ZipTestSupport.h"
+#include "PackageTestSupport.h"
 
 #include "platform/rtl/DateTime.h"
 #include "tests/platform/os/OsTestSupport.h"
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using ziptest::WriteZip;
 
 std::string ReadFile(const std::string& path) {
@@ -35,28 +37,61 @@ std::string Stamp(std::chrono::system_clock::time_point instant) {
     return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::LocalDateTime(instant));
 }
 
-// Every file and folder below the folder, with each file's contents.
+// Every file and folder below the folder, with each file's contents, but for
+// the record of installed versions (see InstalledVersions).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).generic_string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+        if (name == "packages.installed") continue;
+        entries[name] = entry.is_symlink() ? "<link>" : entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
     }
     return entries;
+}
+
+// The folder's record of installed versions as "name version" texts.
+std::vector<std::string> InstalledVersions(const std::string& folder) {
+    std::vector<std::string> versions;
+    if (!fs::exists(folder + "packages.installed")) return versions;
+    for (const suite::packages::TPackage& package : suite::packages::ParsePackageList(ReadFile(folder + "packages.installed")))
+        versions.push_back(package.name + " " + std::to_string(package.version));
+    return versions;
 }
 
 void SetFileTime(const std::string& path, std::chrono::system_clock::time_point instant) {
     fs::last_write_time(path, std::chrono::file_clock::from_sys(instant));
 }
 
+// A workstation that trusts the test's signer, and archives published in the
+// test's folder under the list that signer signs.
 class VXDownLoadTest : public ostest::TempFolderTest {
 protected:
     // A message buffer as the module passes it, filled with a marker.
     char message[kDownloadMessageSize];
+    ziptest::TPackageSigner signer;
+
     void SetUp() override {
         TempFolderTest::SetUp();
         std::fill(std::begin(message), std::end(message), 'x');
+        WriteFile("registry.reg", signer.RegistryKey());
+        registry_.emplace("VX_REGISTRY", Folder() + "registry.reg");
     }
+    void TearDown() override {
+        registry_.reset();
+        TempFolderTest::TearDown();
+    }
+
+    // The archive written into the test's folder and signed; its full name.
+    std::string Publish(const std::string& name, const std::vector<ziptest::TZipEntry>& entries, std::time_t time = 0) {
+        signer.Publish(Folder(), name, entries, time);
+        return Folder() + name;
+    }
+    int Unzip(const std::string& zip, const std::string& folder) {
+        return UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr);
+    }
+
+private:
+    std::optional<ostest::ScopedEnv> registry_;
 };
 
 // ---- CompareFileToDown ------------------------------------------------------------------------
@@ -89,17 +124,50 @@ TEST_F(VXDownLoadTest, ALocalFileIsReplacedWhenMissingOrOlderThanTheServersStamp
 
 // ---- VXDownLoadFileEx -------------------------------------------------------------------------
 
-TEST_F(VXDownLoadTest, TheServersArchiveIsFetchedWhateverTheCaseOfItsName) {
+// The archive comes with its folder's signed list; a link planted at the
+// target's name is replaced, never written through.
+TEST_F(VXDownLoadTest, TheServersArchiveIsFetchedWithItsSignedListWhateverTheCaseOfItsName) {
     WriteFile("Server/S_PKG/TRQB58S.DLL.zip", "archive bytes");
+    WriteFile("Server/S_PKG/Packages.Manifest", "list");
+    WriteFile("Server/S_PKG/packages.manifest.sig", "signature");
     WriteFile("tmp/TRQB58S.DLL.zip", "stale");
+    WriteFile("victim", "precious");
+    fs::create_symlink(Folder() + "victim", Folder() + "tmp/packages.manifest");
     const std::string source = Folder() + "server/s_pkg/trqb58s.dll.zip";
     const std::string target = Folder() + "tmp/TRQB58S.DLL.zip";
     std::int32_t size = -1;
     ASSERT_EQ(VXDownLoadFileEx(0, "", "TORV", "60", source.c_str(), target.c_str(), &size, message, nullptr, 0), 1)
         << message;
     EXPECT_EQ(ReadFile(target), "archive bytes");
+    EXPECT_EQ(ReadFile(Folder() + "tmp/packages.manifest"), "list");
+    EXPECT_EQ(ReadFile(Folder() + "tmp/packages.manifest.sig"), "signature");
+    EXPECT_EQ(ReadFile(Folder() + "victim"), "precious");
     EXPECT_EQ(size, 13);
     EXPECT_STREQ(message, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder() + "tmp"), fs::directory_iterator()), 3);
+}
+
+// A source without a folder would be looked up in the current folder, where
+// anyone may have put an archive.
+TEST_F(VXDownLoadTest, ASourceWithoutAServerFolderOrSignedListIsNotFetched) {
+    WriteFile("pkg/trqb58s.dll.zip", "archive bytes");
+    const std::string target = Folder() + "tmp/TRQB58S.DLL.zip";
+    const std::string unsigned_ = Folder() + "pkg/trqb58s.dll.zip";
+    const struct {
+        std::string source;
+        const char* reason;
+    } cases[] = {
+        {"trqb58s.dll.zip", "No server folder is named for trqb58s.dll.zip"},
+        {"pkg\\trqb58s.dll.zip", "No server folder is named for"},
+        {unsigned_, "no signed package list (packages.manifest)"},
+    };
+    fs::create_directories(Folder() + "tmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(VXDownLoadFileEx(0, "", "TORV", "60", c.source.c_str(), target.c_str(), nullptr, message, nullptr, 0), 0);
+        EXPECT_THAT(std::string(message), HasSubstr(c.reason));
+        EXPECT_FALSE(fs::exists(target));
+    }
 }
 
 TEST_F(VXDownLoadTest, AMissingServerFileFailsWithAMessageThatFitsTheBuffer) {
@@ -116,7 +184,7 @@ TEST_F(VXDownLoadTest, AMissingServerFileFailsWithAMessageThatFitsTheBuffer) {
 
 TEST_F(VXDownLoadTest, AnArchiveIsUnpackedOverTheFolderWithItsEntriesTimes) {
     const std::time_t time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 86400;
-    WriteZip(Folder() + "new.zip", {{"TRQB58S.so", "new library"}, {"res/", ""}, {"res/texts.txt", "texts"}}, time);
+    Publish("new.zip", {{"TRQB58S.so", "new library"}, {"res/", ""}, {"res/texts.txt", "texts"}}, time);
     WriteFile("pkg/TRQB58S.so", "old library");
     WriteFile("pkg/other.txt", "untouched");
     const std::string zip = Folder() + "new.zip";
@@ -151,7 +219,7 @@ TEST_F(VXDownLoadTest, AnEntryReplacesTheFileAndFolderItsNameMatchesInAnyCase) {
         fs::remove_all(folder);
         WriteFile("pkg/TRQB58S.so", "old");
         WriteFile("pkg/Res/Texts.txt", "old texts");
-        WriteZip(Folder() + "case.zip", c.entries);
+        Publish("case.zip", c.entries);
         const std::string zip = Folder() + "case.zip";
         ASSERT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 1) << message;
         EXPECT_EQ(Snapshot(folder), c.expected);
@@ -162,7 +230,7 @@ TEST_F(VXDownLoadTest, TwoEntriesForOneInstalledFileAreRefusedAndNothingChanges)
     WriteFile("pkg/TRQB58S.so", "old");
     const std::string folder = Folder() + "pkg/";
     const auto before = Snapshot(folder);
-    WriteZip(Folder() + "twice.zip", {{"trqb58s.so", "one"}, {"Trqb58s.so", "two"}});
+    Publish("twice.zip", {{"trqb58s.so", "one"}, {"Trqb58s.so", "two"}});
     const std::string zip = Folder() + "twice.zip";
     EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
     EXPECT_THAT(std::string(message), HasSubstr("names the same file"));
@@ -173,7 +241,7 @@ TEST_F(VXDownLoadTest, AnArchiveWithAnEntryOutsideTheFolderIsRefusedAndNothingCh
     for (const char* unsafe : {"../escaped.so", "/tmp/absolute.so", "C:\\drive.so", "sub/../../up.so",
                                "sub\\..\\..\\back.so", "..", "\\\\server\\share.so"}) {
         SCOPED_TRACE(unsafe);
-        WriteZip(Folder() + "bad.zip", {{"TRQB58S.so", "new library"}, {unsafe, "payload"}});
+        Publish("bad.zip", {{"TRQB58S.so", "new library"}, {unsafe, "payload"}});
         WriteFile("pkg/sub/TRQB58S.so", "old library");
         const std::string zip = Folder() + "bad.zip";
         const std::string folder = Folder() + "pkg/sub/";
@@ -199,6 +267,7 @@ TEST_F(VXDownLoadTest, AnArchiveWhoseEntriesCannotAllLandIsRefusedAndNothingChan
         {"two spellings of one path", {{"a//b", "x"}, {"a/./b", "y"}}},
         {"a file where the folder has a folder", {{"dir", "y"}}},
         {"a folder where the folder has a file", {{"keep.txt/inner", "y"}}},
+        {"the name of the folder's record of installed versions", {{"Packages.Installed", "1 x"}}},
     };
     WriteFile("pkg/keep.txt", "old");
     WriteFile("pkg/dir/inner.txt", "inner");
@@ -208,7 +277,7 @@ TEST_F(VXDownLoadTest, AnArchiveWhoseEntriesCannotAllLandIsRefusedAndNothingChan
         SCOPED_TRACE(c.label);
         std::vector<ziptest::TZipEntry> entries{{"keep.txt", "new"}};
         entries.insert(entries.end(), c.entries.begin(), c.entries.end());
-        WriteZip(Folder() + "bad.zip", entries);
+        Publish("bad.zip", entries);
         const std::string zip = Folder() + "bad.zip";
         EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
         EXPECT_THAT(std::string(message), HasSubstr("Refused archive entry"));
@@ -221,7 +290,7 @@ TEST_F(VXDownLoadTest, AMoveThatFailsHalfwayPutsBackWhatWasMovedBefore) {
     const std::string folder = Folder() + "pkg/";
     const auto before = Snapshot(folder);
     // A name longer than the file system takes fails only when it is moved into place.
-    WriteZip(Folder() + "long.zip", {{"keep.txt", "new"}, {"added.txt", "added"}, {"sub/" + std::string(300, 'n'), "x"}});
+    Publish("long.zip", {{"keep.txt", "new"}, {"added.txt", "added"}, {"sub/" + std::string(300, 'n'), "x"}});
     const std::string zip = Folder() + "long.zip";
     EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
     EXPECT_THAT(std::string(message), HasSubstr("Cannot replace"));
@@ -231,7 +300,7 @@ TEST_F(VXDownLoadTest, AMoveThatFailsHalfwayPutsBackWhatWasMovedBefore) {
 TEST_F(VXDownLoadTest, EntriesNamedLikeTheUnpackersOwnFilesLandAsTheyAre) {
     const std::vector<ziptest::TZipEntry> entries{
         {"x.vxpart", "B"}, {"x", "A"}, {"x.vxpart.vxpart", "C"}, {".vxunzip-abcdef/y", "D"}};
-    WriteZip(Folder() + "parts.zip", entries);
+    Publish("parts.zip", entries);
     const std::string zip = Folder() + "parts.zip";
     const std::string folder = Folder() + "pkg/";
     ASSERT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 1) << message;
@@ -246,13 +315,114 @@ TEST_F(VXDownLoadTest, EntriesNamedLikeTheUnpackersOwnFilesLandAsTheyAre) {
 TEST_F(VXDownLoadTest, WhatIsNoReadableArchiveFailsWithoutTouchingTheFolder) {
     WriteFile("pkg/TRQB58S.so", "old library");
     WriteFile("broken.zip", "PK\x03\x04 not really an archive");
+    WriteFile("empty.zip", "");
+    signer.Sign(Folder());
     const std::string folder = Folder() + "pkg/";
-    for (const std::string& zip : {Folder() + "broken.zip", Folder() + "missing.zip"}) {
+    for (const std::string& zip : {Folder() + "broken.zip", Folder() + "empty.zip", Folder() + "missing.zip"}) {
         SCOPED_TRACE(zip);
         EXPECT_EQ(UnZipFilesOrDir(zip.c_str(), folder.c_str(), message, nullptr), 0);
         EXPECT_THAT(std::string(message), HasSubstr("Cannot open archive"));
         EXPECT_EQ(ReadFile(folder + "TRQB58S.so"), "old library");
     }
+}
+
+// ---- Verification ----------------------------------------------------------------------------
+
+// Nothing is unpacked unless the list beside the archive is signed with the
+// installation's key and gives the archive's very digest.
+TEST_F(VXDownLoadTest, AnArchiveTheSignedListDoesNotVouchForIsRefusedBeforeAnythingIsUnpacked) {
+    const ziptest::TPackageSigner stranger;
+    const struct {
+        const char* label;
+        std::function<void()> prepare;
+        const char* reason;
+    } cases[] = {
+        {"tampered after signing", [&] { WriteZip(Folder() + "new.zip", {{"TRQB58S.so", "evil"}}); },
+         "its SHA-256 is not the one the signed package list gives"},
+        {"unsigned: no list", [&] { fs::remove(Folder() + "packages.manifest"); }, "it is not signed"},
+        {"unsigned: no signature", [&] { fs::remove(Folder() + "packages.manifest.sig"); }, "it is not signed"},
+        {"signed by another key",
+         [&] {
+             fs::remove(Folder() + "packages.manifest");
+             stranger.Sign(Folder());
+         },
+         "its package list is not signed with the installation's key"},
+        {"a list edited after signing",
+         [&] { std::ofstream(Folder() + "packages.manifest", std::ios::app) << "9 " << std::string(64, '0') << " x.zip\n"; },
+         "its package list is not signed with the installation's key"},
+        {"not in the list", [&] { fs::rename(Folder() + "new.zip", Folder() + "other.zip"); }, "does not name it"},
+        {"no key on the workstation", [&] { WriteFile("registry.reg", ""); }, "no package key is configured"},
+        {"a malformed key", [&] { WriteFile("registry.reg", "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n\"PublicKey\"=\"abc\"\n"); },
+         "not 64 hexadecimal digits"},
+    };
+    const std::string folder = Folder() + "pkg/";
+    WriteFile("pkg/TRQB58S.so", "old library");
+    const auto before = Snapshot(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile("registry.reg", signer.RegistryKey());
+        for (const char* file : {"other.zip", "packages.manifest", "packages.manifest.sig"}) fs::remove(Folder() + file);
+        Publish("new.zip", {{"TRQB58S.so", "new library"}, {"added.txt", "added"}});
+        c.prepare();
+        const std::string zip = fs::exists(Folder() + "other.zip") ? Folder() + "other.zip" : Folder() + "new.zip";
+        EXPECT_EQ(Unzip(zip, folder), 0);
+        EXPECT_THAT(std::string(message), StartsWith("Refused archive " + fs::path(zip).filename().string() + ": "));
+        EXPECT_THAT(std::string(message), HasSubstr(c.reason));
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_THAT(InstalledVersions(folder), ::testing::IsEmpty());
+    }
+}
+
+// A list and archive signed earlier stay valid signatures; the folder's
+// record of the version it holds keeps them from bringing an old version back.
+TEST_F(VXDownLoadTest, AnOlderSignedVersionThanTheInstalledOneIsRefused) {
+    const std::string folder = Folder() + "pkg/";
+    const std::string zip = Publish("trqb58s.dll.zip", {{"TRQB58S.so", "version one"}});
+    fs::create_directories(Folder() + "replay");
+    for (const char* file : {"trqb58s.dll.zip", "packages.manifest", "packages.manifest.sig"})
+        fs::copy_file(Folder() + file, Folder() + "replay/" + file);
+    ASSERT_EQ(Unzip(zip, folder), 1) << message;
+    EXPECT_EQ(InstalledVersions(folder), std::vector<std::string>{"trqb58s.dll.zip 1"});
+
+    Publish("trqb58s.dll.zip", {{"TRQB58S.so", "version two"}});
+    ASSERT_EQ(Unzip(zip, folder), 1) << message;
+    EXPECT_EQ(ReadFile(folder + "TRQB58S.so"), "version two");
+    EXPECT_EQ(InstalledVersions(folder), std::vector<std::string>{"trqb58s.dll.zip 2"});
+
+    EXPECT_EQ(Unzip(Folder() + "replay/trqb58s.dll.zip", folder), 0);
+    EXPECT_THAT(std::string(message),
+                StartsWith("Refused archive trqb58s.dll.zip: it is version 1, older than version 2 installed in " + folder));
+    EXPECT_EQ(ReadFile(folder + "TRQB58S.so"), "version two");
+    EXPECT_EQ(InstalledVersions(folder), std::vector<std::string>{"trqb58s.dll.zip 2"});
+
+    // The same version again repairs the folder.
+    WriteFile("pkg/TRQB58S.so", "damaged");
+    ASSERT_EQ(Unzip(zip, folder), 1) << message;
+    EXPECT_EQ(ReadFile(folder + "TRQB58S.so"), "version two");
+}
+
+// ---- Links in the target folder ---------------------------------------------------------------
+
+TEST_F(VXDownLoadTest, UnpackingReplacesALinkAtAFilesNameAndRefusesOneWhereAFolderMustBe) {
+    WriteFile("outside/TRQB58S.so", "precious");
+    WriteFile("outside/res/texts.txt", "precious texts");
+    const std::string folder = Folder() + "pkg/";
+    fs::create_directories(folder);
+    fs::create_symlink(Folder() + "outside/TRQB58S.so", folder + "TRQB58S.so");
+    fs::create_symlink(Folder() + "outside/res", folder + "res");
+
+    const std::string file = Publish("file.zip", {{"TRQB58S.so", "new library"}});
+    ASSERT_EQ(Unzip(file, folder), 1) << message;
+    EXPECT_FALSE(fs::is_symlink(folder + "TRQB58S.so"));
+    EXPECT_EQ(ReadFile(folder + "TRQB58S.so"), "new library");
+    EXPECT_EQ(ReadFile(Folder() + "outside/TRQB58S.so"), "precious");
+
+    const auto before = Snapshot(folder);
+    const std::string linked = Publish("linked.zip", {{"TRQB58S.so", "newer"}, {"Res/texts.txt", "evil"}});
+    EXPECT_EQ(Unzip(linked, folder), 0);
+    EXPECT_THAT(std::string(message), HasSubstr("the target folder has a link named res"));
+    EXPECT_EQ(ReadFile(Folder() + "outside/res/texts.txt"), "precious texts");
+    EXPECT_EQ(Snapshot(folder), before);
 }
 
 }  // namespace

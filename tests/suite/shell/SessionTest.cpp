@@ -112,5 +112,24 @@ TEST_F(SessionTest, GetFileListDescribesAServerPackageFile) {
     os::DeleteFile(os::NativePath(folder) + "TRQB58S.so");
 }
 
+// A package folder that holds only the file's archive describes the archive:
+// its folder is where workstations fetch the file from.
+TEST_F(SessionTest, GetFileListDescribesTheArchiveOfAFileThePackageFolderHoldsOnlyPacked) {
+    const TShellContextPtr context = Context();
+    const std::string folder = os::NativePath(context->Installation.ServerPackageFolders.front());
+    os::ForceDirectories(folder);
+    std::ofstream(folder + "TRQB58S.DLL.zip") << "archive";
+
+    TShellSession session(context);
+    const std::string description = session.Call("GetFileList", {rtl::Variant::ArrayOf({"trqb58s.dll"})}).AsString();
+    EXPECT_THAT(description, MatchesRegex("<Modify>[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}</Modify>"
+                                          "<Path>.*/TRQB58S\\.DLL\\.zip</Path>"));
+    std::ofstream(folder + "TRQB58S.so") << "server part";
+    EXPECT_THAT(session.Call("GetFileList", {rtl::Variant::ArrayOf({"trqb58s.dll"})}).AsString(),
+                HasSubstr("TRQB58S.so</Path>"));
+    os::DeleteFile(folder + "TRQB58S.so");
+    os::DeleteFile(folder + "TRQB58S.DLL.zip");
+}
+
 }  // namespace
 }  // namespace shell::test
