@@ -35,11 +35,13 @@ TClaims PowerClaims(const rtl::DispatchArgs& a) {
 
 // A request array's environment [0] names its company [4], user [5] and database [6].
 TClaims RequestClaims(const rtl::DispatchArgs& a) {
-    const std::optional<std::string> none;
     if (!a[0].IsArray() || a[0].DimCount() != 1 || a[0].Length() == 0) return {};
     const rtl::Variant& environment = a[0][a[0].LowBound()];
     if (!environment.IsArray() || environment.DimCount() != 1) return {};
-    const auto at = [&](int index) { return index <= environment.HighBound() ? ElementText(environment, index - environment.LowBound()) : none; };
+    const auto at = [&](int index) -> std::optional<std::string> {
+        if (index < environment.LowBound() || index > environment.HighBound()) return std::nullopt;
+        return ElementText(environment, index - environment.LowBound());
+    };
     return {.user = at(5), .company = at(4), .database = at(6)};
 }
 

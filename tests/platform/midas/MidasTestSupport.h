@@ -199,6 +199,17 @@ inline vcl::TOwnedPtr<midas::TSocketConnection> Connection(int port, const std::
     return connection;
 }
 
+// The error text of a call, "" when it succeeded.
+template <class Call>
+std::string ErrorOf(Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 // Waits until the test class's Block calls wait for a Release.
 inline bool WaitForBlockedCalls(rtl::AutoObject& server, int count) {
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;

@@ -22,6 +22,7 @@ namespace {
 
 using midas::TSocketConnection;
 using midastest::Connection;
+using midastest::ErrorOf;
 using rtl::Variant;
 
 // A host serving the test class on a free loopback port, with its log kept.
@@ -63,17 +64,6 @@ private:
     std::mutex logMutex_;
     std::string log_;
 };
-
-// The error text of a call, "" when it succeeded.
-template <class Call>
-std::string ErrorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(SocketConnection, SettingsHaveDefaultsAndArePublished) {
     vcl::TOwnedPtr<TSocketConnection> connection(new TSocketConnection(nullptr));

@@ -15,6 +15,7 @@
 
 namespace {
 
+using midastest::ErrorOf;
 using rtl::Variant;
 
 constexpr const char* kProgId = "ReportCounterS.dmReportCounter";
@@ -36,17 +37,6 @@ protected:
     void TearDown() override {
         suitetest::SignOut();
         TempFolderTest::TearDown();
-    }
-
-    // The error a call raised, "" when it answered.
-    template <class Call>
-    static std::string ErrorOf(Call&& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 
     static Variant PowerRequest(const char* user) { return Variant::ArrayOf({"DEMO", user, "TRQB58", ""}); }
