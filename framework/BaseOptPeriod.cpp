@@ -7,9 +7,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
 #include "support/LibStrs.h"
+#include "support/Schedule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -18,7 +18,8 @@ namespace {
 constexpr char kETX[] = "\x03";
 
 // Kinds of the cycle array's element [0].
-enum TCycleKind { ckDays = 0, ckWeeks = 1, ckMonths = 2, ckHours = 3 };
+using vx::schedule::TCycleKind;
+constexpr int ckHours = static_cast<int>(TCycleKind::Hours);
 
 std::string Field(const std::string& item, int index) {
     return vx::GetDelimitedField(item, kETX, index);
@@ -32,43 +33,6 @@ std::string JoinFields(std::initializer_list<std::string> fields) {
 
 std::string ToStored(rtl::TDateTime date) {
     return rtl::FormatDateTime("yyyymmdd", date);
-}
-
-rtl::TDateTime RequireStored(const std::string& stored) {
-    const rtl::TDateTime date = StoredToDate(stored);
-    if (date.value == 0) throw rtl::Exception("Not a stored date: " + stored);
-    return date;
-}
-
-// The k-th (0 to 3: first to fourth, 4: last) weekday w (1 = Sunday) of the
-// month of a stored date.
-std::string WeekdayOfMonth(const std::string& inMonth, int k, int w) {
-    const rtl::TDateTime first = RequireStored(inMonth.substr(0, 6) + "01");
-    if (k >= 4) {
-        int year = 0, month = 0, day = 0;
-        rtl::DecodeDate(first, year, month, day);
-        const rtl::TDateTime last = first + (DaysInMonth(year, month) - 1);
-        const int e = rtl::DayOfWeek(last) - w;
-        return ToStored(e >= 0 ? last - e : last - (e + 7));
-    }
-    const int c = w - rtl::DayOfWeek(first);
-    const int weeks = c >= 0 ? k : k + 1;
-    return ToStored(first + (c + 7 * weeks));
-}
-
-// The first run of "every M months on day D": this month when D has not
-// passed, else M months on; a day beyond the month's end is its last day.
-std::string FirstRunOnMonthDay(const std::string& start, int months, int day) {
-    const rtl::TDateTime startDate = RequireStored(start);
-    int year = 0, month = 0, startDay = 0;
-    rtl::DecodeDate(startDate, year, month, startDay);
-    const std::string target = DateAdd(start, "M", day >= startDay ? months - 1 : months);
-    if (target.size() != 8) throw rtl::Exception("No month " + std::to_string(months) + " months after " + start);
-    const std::string yearMonth = target.substr(0, 6);
-    const std::string candidate = yearMonth + rtl::Format("%.2d", day);
-    if (candidate.size() == 8 && IsValidStoredDate(candidate)) return candidate;
-    rtl::DecodeDate(RequireStored(target), year, month, startDay);
-    return yearMonth + rtl::Format("%.2d", DaysInMonth(year, month));
 }
 
 // One row of the dynamic date options: the switch and the four rule controls.
@@ -108,17 +72,6 @@ void LoadRow(const TDynamicRow& row, const std::string& item, int first) {
     SetIndex(row.unit, Field(item, first + 2));
     SetIndex(row.mode, Field(item, first + 3));
     row.days->SetText(Field(item, first + 4));
-}
-
-// A switched-on rule moves the base; all of count, day mode and day offset
-// at "0" takes the base itself.
-std::string MovedDate(const std::string& base, const std::string& item, int first) {
-    const std::string n = Field(item, first + 1);
-    const std::string unit = Field(item, first + 2);
-    const std::string mode = Field(item, first + 3);
-    const std::string offset = Field(item, first + 4);
-    if (n == "0" && mode == "0" && offset == "0") return base;
-    return RelativeDate(base, n, unit, offset, mode);
 }
 
 bool IsWholeNumber(const std::string& text) {
@@ -351,19 +304,19 @@ void TfrmBaseOpt::BuildCycle() {
     Cycle = rtl::Variant::CreateArray({{0, 1}});
     try {
         if (rdoEveryday->Checked()) {
-            Cycle[0] = static_cast<int>(ckDays);
+            Cycle[0] = static_cast<int>(TCycleKind::Days);
             Cycle[1] = meDay->Text();
         } else if (rdoEveryWeek->Checked()) {
-            Cycle[0] = static_cast<int>(ckWeeks);
+            Cycle[0] = static_cast<int>(TCycleKind::Weeks);
             Cycle[1] = rtl::Variant::ArrayOf({meWeek->Text(), cboDayofWeek->ItemIndex()});
         } else if (rdoEveryMonth->Checked()) {
-            Cycle[0] = static_cast<int>(ckMonths);
+            Cycle[0] = static_cast<int>(TCycleKind::Months);
             Cycle[1] = rdomonth_1->Checked()
                            ? rtl::Variant::ArrayOf({0, meMonth_M1->Text(), meMonth_D->Text()})
                            : rtl::Variant::ArrayOf({1, meMonth_M2->Text(), cbo1Month_M2->ItemIndex(),
                                                     cbo2Month_M2->ItemIndex()});
         } else {
-            Cycle[0] = static_cast<int>(ckHours);
+            Cycle[0] = ckHours;
             Cycle[1] = rtl::StrToFloat(rtl::Trim(edEveryHour->Text()));
         }
     } catch (const std::exception&) {
@@ -371,43 +324,13 @@ void TfrmBaseOpt::BuildCycle() {
     }
 }
 
+// The schedule's own first run, so that the form plans what the server will run.
 std::string TfrmBaseOpt::ComputeFirstRun(const std::string& startDate, const rtl::Variant& cycle) {
-    std::string firstRun;
     try {
-        const rtl::TDateTime start = RequireStored(startDate);
-        const rtl::Variant& data = cycle[1];
-        switch (cycle[0].AsInteger()) {
-        case ckDays:
-            firstRun = ToStored(start);
-            break;
-        case ckWeeks: {
-            const int every = data[0].AsInteger();
-            const int weekday = data[1].AsInteger() + 1;
-            const int startWeekday = rtl::DayOfWeek(start);
-            const int weeks = weekday - startWeekday < 0 ? every : every - 1;
-            firstRun = ToStored(start + (7 * weeks + weekday - startWeekday));
-            break;
-        }
-        case ckMonths:
-            if (data[0].AsInteger() == 0) {
-                firstRun = FirstRunOnMonthDay(startDate, data[1].AsInteger(), data[2].AsInteger());
-                break;
-            }
-            // The k-th weekday in M - 1 months, or in M months when that one
-            // lies before the start.
-            for (const int months : {data[1].AsInteger() - 1, data[1].AsInteger()}) {
-                firstRun = WeekdayOfMonth(DateAdd(startDate, "M", months), data[2].AsInteger(),
-                                          data[3].AsInteger() + 1);
-                if (firstRun >= startDate) break;
-            }
-            break;
-        default:
-            break;
-        }
+        return vx::schedule::ComputeFirstRun(startDate, vx::schedule::ParseCycle(cycle));
     } catch (const std::exception&) {
-        // What was computed so far stands.
+        return {};  // a cycle that is not complete yet has no first run
     }
-    return firstRun;
 }
 
 rtl::Variant TfrmBaseOpt::PeriodArray() {
@@ -439,25 +362,7 @@ rtl::Variant TfrmBaseOpt::DynamicFieldArray(const rtl::Variant& captions) const 
 }
 
 rtl::Variant TfrmBaseOpt::ShiftDynamicDates(const rtl::Variant& request, const std::string& firstRunDate) {
-    rtl::Variant values = request[0];
-    const rtl::Variant& fields = request[2];
-    const int count = fields[0].AsInteger();
-    for (int i = 1; i <= count; ++i) {
-        const std::string item = rtl::VarToStr(fields[i]);
-        const bool range = Field(item, 1) == "0";
-        const int last = range ? 13 : 8;
-        const std::string base = Field(item, last) == "M" ? firstRunDate.substr(0, 6) : firstRunDate;
-        const int option = rtl::StrToInt(Field(item, last + 1));
-        if (!range) {
-            if (Field(item, 3) == "Y") values[option] = MovedDate(base, item, 3);
-            continue;
-        }
-        rtl::Variant value = values[option];
-        if (Field(item, 3) == "Y") value[1] = MovedDate(base, item, 3);
-        if (Field(item, 8) == "Y") value[2] = MovedDate(base, item, 8);
-        values[option] = value;
-    }
-    return values;
+    return vx::schedule::ShiftDynamicDates(request[0], request[2], firstRunDate);
 }
 
 // ---- The request ----------------------------------------------------------------------------------

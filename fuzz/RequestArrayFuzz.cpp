@@ -11,7 +11,7 @@
 #include "platform/rtl/Variant.h"
 #include "suite/appserver/jobs/RequestArray.h"
 #include "suite/appserver/jobs/RequestStore.h"
-#include "suite/appserver/jobs/Schedule.h"
+#include "support/Schedule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +23,14 @@ namespace {
 const rtl::TDateTime kSubmitted = rtl::EncodeDate(2024, 2, 29) + rtl::EncodeTime(13, 45, 0, 0).value;
 constexpr int kRunsFollowed = 4;
 
-void Schedule(const jobs::TPeriod& period, const rtl::Variant& values, const rtl::Variant& dynamicFields) {
-    rtl::TDateTime run = jobs::FirstRun(period, kSubmitted);
-    for (int done = 0; done < kRunsFollowed && jobs::InRange(period.range, run, done); ++done) {
+void Schedule(const vx::schedule::TPeriod& period, const rtl::Variant& values, const rtl::Variant& dynamicFields) {
+    rtl::TDateTime run = vx::schedule::FirstRun(period, kSubmitted);
+    for (int done = 0; done < kRunsFollowed && vx::schedule::InRange(period.range, run, done); ++done) {
         try {
-            jobs::ShiftDynamicDates(values, dynamicFields, jobs::StoredDate(run));
+            vx::schedule::ShiftDynamicDates(values, dynamicFields, vx::schedule::StoredDate(run));
         } catch (const rtl::Exception&) {
         }
-        run = jobs::NextRun(period, run);
+        run = vx::schedule::NextRun(period, run);
     }
 }
 
@@ -45,15 +45,15 @@ void ReadRequest(const rtl::Variant& value) {
 
 void ReadPeriod(const rtl::Variant& value) {
     try {
-        Schedule(jobs::ParsePeriod(value), rtl::Variant::ArrayOf({value}), rtl::Variant::ArrayOf({0}));
+        Schedule(vx::schedule::ParsePeriod(value), rtl::Variant::ArrayOf({value}), rtl::Variant::ArrayOf({0}));
     } catch (const rtl::Exception&) {
     }
 }
 
 void ReadCycle(const rtl::Variant& value) {
     try {
-        const jobs::TCycle cycle = jobs::ParseCycle(value);
-        jobs::ComputeFirstRun("20240131", cycle);
+        const vx::schedule::TCycle cycle = vx::schedule::ParseCycle(value);
+        vx::schedule::ComputeFirstRun("20240131", cycle);
     } catch (const rtl::Exception&) {
     }
 }

@@ -24,7 +24,7 @@ void CheckRunRight(TRequestStore& store, const jobs::TRequestEnvironment& env) {
 }
 
 rtl::TDateTime PlannedStart(const TRequest& request, rtl::TDateTime now) {
-    if (request.period) return jobs::FirstRun(*request.period, now);
+    if (request.period) return vx::schedule::FirstRun(*request.period, now);
     return request.environment.runMode == jobs::TRunMode::AtTime ? request.environment.runTime : now;
 }
 

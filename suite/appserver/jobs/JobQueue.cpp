@@ -8,13 +8,16 @@
 namespace jobs {
 namespace {
 
+namespace schedule = vx::schedule;
+using schedule::TPeriod;
+
 constexpr char kInterrupted[] = "The application server stopped during the run.";
 
 // The first run of the schedule after `now`: runs missed while the server was
 // down are not made up one by one.
 rtl::TDateTime NextRunAfter(const TPeriod& period, rtl::TDateTime planned, rtl::TDateTime now) {
-    rtl::TDateTime next = NextRun(period, planned);
-    while (next <= now) next = NextRun(period, next);
+    rtl::TDateTime next = schedule::NextRun(period, planned);
+    while (next <= now) next = schedule::NextRun(period, next);
     return next;
 }
 
@@ -95,7 +98,7 @@ void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateT
         const TRequestEnvironment& env = request.environment;
         const std::string subRequest = SubRequestNumber(number, stored->runsDone + 1);
         const rtl::Variant values = request.period
-                                        ? ShiftDynamicDates(request.Values(), request.DynamicFields(), StoredDate(stored->planned))
+                                        ? schedule::ShiftDynamicDates(request.Values(), request.DynamicFields(), schedule::StoredDate(stored->planned))
                                         : request.Values();
         store.Log(number, subRequest, false, "Run " + subRequest + " started", now);
         const TServerPartRun outcome = Guarded(
@@ -119,7 +122,7 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
     const int runsDone = stored.runsDone + 1;
     if (request.period) {
         const rtl::TDateTime next = NextRunAfter(*request.period, stored.planned, now);
-        if (InRange(request.period->range, next, runsDone)) {
+        if (schedule::InRange(request.period->range, next, runsDone)) {
             store.Reschedule(stored.number, next, runsDone, message);
             store.Log(stored.number, subRequest, false, "Next run at " + TimeStamp(next), now);
             return;

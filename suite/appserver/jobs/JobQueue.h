@@ -2,7 +2,7 @@
 // The application server's job queue: runs the requests registered with
 // Request when they are due. A request in the queue mode or the real-time
 // mode is due at once, one with a run time at that time, and a periodic one
-// at each run of its schedule (Schedule.h), its dynamic date options moved
+// at each run of its schedule (support/Schedule.h), its dynamic date options moved
 // to the run's date. Each run goes through the program's server part; its
 // outcome, message and end are written to the request (RequestStore.h).
 //

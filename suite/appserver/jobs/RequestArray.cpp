@@ -8,6 +8,8 @@
 namespace jobs {
 namespace {
 
+namespace schedule = vx::schedule;
+
 constexpr int kPlainElements = 3;
 constexpr int kPeriodicElements = 5;
 constexpr int kLeastEnvironment = 9;  // an environment without the run options runs from the queue
@@ -71,12 +73,13 @@ void CheckOptions(const rtl::Variant& array) {
 
 // Reads the period and moves the dates once, so that a request whose
 // dynamic fields cannot move is refused now rather than at its first run.
-TPeriod PeriodOf(const TRequest& request) {
+schedule::TPeriod PeriodOf(const TRequest& request) {
     try {
-        TPeriod period = ParsePeriod(request.array[3]);
-        ShiftDynamicDates(request.Values(), request.DynamicFields(), StoredDate(FirstRun(period, rtl::Now())));
+        schedule::TPeriod period = schedule::ParsePeriod(request.array[3]);
+        const std::string firstRun = schedule::StoredDate(schedule::FirstRun(period, rtl::Now()));
+        schedule::ShiftDynamicDates(request.Values(), request.DynamicFields(), firstRun);
         return period;
-    } catch (const EScheduleError& e) {
+    } catch (const schedule::EScheduleError& e) {
         Fail("the periodic request is invalid: " + e.Message());
     }
 }

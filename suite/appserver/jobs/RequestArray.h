@@ -6,13 +6,13 @@
 //       [9] program kind (lower case for a periodic request), [10] run mode
 //       (0 queue, 1 real time, 2 at [11]), [11] run time, [12] receivers XML
 //   [1] captions [1..N]   [2] option values [1..N]
-//   periodic requests add [3] the period array (Schedule.h) and [4] the
+//   periodic requests add [3] the period array (support/Schedule.h) and [4] the
 //   dynamic-field array [K, item 1, ..., item K].
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
-#include "suite/appserver/jobs/Schedule.h"
+#include "support/Schedule.h"
 
 #include <optional>
 #include <string>
@@ -43,7 +43,7 @@ struct TRequestEnvironment {
 struct TRequest {
     TRequestEnvironment environment;
     rtl::Variant array;              // the request array as sent
-    std::optional<TPeriod> period;   // periodic requests only
+    std::optional<vx::schedule::TPeriod> period;   // periodic requests only
 
     const rtl::Variant& Values() const { return array[2]; }
     // [0] for a request without dynamic fields.

@@ -1,4 +1,4 @@
-#include "suite/appserver/jobs/Schedule.h"
+#include "support/Schedule.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "support/LibStrs.h"
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace jobs {
+namespace vx::schedule {
 namespace {
 
 constexpr char kFieldSeparator[] = "\x03";
@@ -318,4 +318,4 @@ rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& d
 
 std::string StoredDate(rtl::TDateTime value) { return rtl::FormatDateTime("yyyymmdd", value); }
 
-}  // namespace jobs
+}  // namespace vx::schedule

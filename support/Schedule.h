@@ -1,5 +1,6 @@
 #pragma once
-// The schedule of a periodic request: when it runs first, when it runs next,
+// The schedule of a periodic request, one unit for the options form and the
+// job queue, so that the first run the form plans is the one the server runs: when it runs first, when it runs next,
 // when it stops, and how its date options move with each run. Pure functions
 // of their arguments (no clock, no database), so the job queue and the tests
 // share them.
@@ -23,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace jobs {
+namespace vx::schedule {
 
 // A period or dynamic-field array that does not describe a schedule.
 class EScheduleError : public rtl::Exception {
@@ -106,4 +107,4 @@ rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& d
 // "YYYYMMDD" of a date value.
 std::string StoredDate(rtl::TDateTime value);
 
-}  // namespace jobs
+}  // namespace vx::schedule

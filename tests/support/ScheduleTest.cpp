@@ -1,13 +1,13 @@
-#include "suite/appserver/jobs/Schedule.h"
+#include "support/Schedule.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using jobs::TCycle;
-using jobs::TCycleKind;
-using jobs::TMonthRule;
-using jobs::TPeriod;
+using vx::schedule::TCycle;
+using vx::schedule::TCycleKind;
+using vx::schedule::TMonthRule;
+using vx::schedule::TPeriod;
 using rtl::Variant;
 
 constexpr int kSunday = 0, kMonday = 1, kWednesday = 3, kThursday = 4, kFriday = 5;
@@ -48,7 +48,7 @@ TEST(ScheduleTest, FirstRunOnOrAfterTheStartDate) {
         {"monthly, day 30 in a common February", MonthDay(1, 30), "20230131", "20230228"},
         {"every 2 months, day passed", MonthDay(2, 10), "20240515", "20240710"},
         {"first Monday already passed", MonthWeekday(1, 0, kMonday), "20240515", "20240603"},
-        {"last Friday", MonthWeekday(1, jobs::kLastWeekday, kFriday), "20240515", "20240531"},
+        {"last Friday", MonthWeekday(1, vx::schedule::kLastWeekday, kFriday), "20240515", "20240531"},
         {"fourth Sunday", MonthWeekday(1, 3, kSunday), "20240515", "20240526"},
         {"first Monday across the year end", MonthWeekday(1, 0, kMonday), "20241215", "20250106"},
         {"hourly: no run date", Hours(1.5), "20240515", ""},
@@ -56,7 +56,7 @@ TEST(ScheduleTest, FirstRunOnOrAfterTheStartDate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(jobs::ComputeFirstRun(c.start, c.cycle), c.first);
+        EXPECT_EQ(vx::schedule::ComputeFirstRun(c.start, c.cycle), c.first);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(ScheduleTest, NextRunKeepsTheCyclesDayAndTime) {
         {"day 31 into a common February", MonthDay(1, 31), At(2023, 1, 31, 8, 5), At(2023, 2, 28, 8, 5)},
         {"29 February every 12 months", MonthDay(12, 29), At(2024, 2, 29, 8, 5), At(2025, 2, 28, 8, 5)},
         {"day 29 into the next leap year", MonthDay(12, 29), At(2027, 2, 28, 8, 5), At(2028, 2, 29, 8, 5)},
-        {"last Friday", MonthWeekday(1, jobs::kLastWeekday, kFriday), At(2024, 5, 31, 8, 5), At(2024, 6, 28, 8, 5)},
+        {"last Friday", MonthWeekday(1, vx::schedule::kLastWeekday, kFriday), At(2024, 5, 31, 8, 5), At(2024, 6, 28, 8, 5)},
         {"fourth Thursday", MonthWeekday(1, 3, kThursday), At(2024, 11, 28, 8, 5), At(2024, 12, 26, 8, 5)},
         {"first Monday into the next year", MonthWeekday(1, 0, kMonday), At(2024, 12, 2, 8, 5), At(2025, 1, 6, 8, 5)},
         {"every 1.5 hours across midnight", Hours(1.5), At(2024, 5, 15, 23, 0), At(2024, 5, 16, 0, 30)},
@@ -89,7 +89,7 @@ TEST(ScheduleTest, NextRunKeepsTheCyclesDayAndTime) {
         period.hour = 8;
         period.minute = 5;
         period.cycle = c.cycle;
-        EXPECT_EQ(Stamp(jobs::NextRun(period, c.previous)), Stamp(c.next));
+        EXPECT_EQ(Stamp(vx::schedule::NextRun(period, c.previous)), Stamp(c.next));
     }
 }
 
@@ -97,7 +97,7 @@ TEST(ScheduleTest, ManyHourlyRunsDoNotDrift) {
     TPeriod period;
     period.cycle = Hours(0.1);
     rtl::TDateTime run = At(2024, 5, 15);
-    for (int i = 0; i < 240; ++i) run = jobs::NextRun(period, run);
+    for (int i = 0; i < 240; ++i) run = vx::schedule::NextRun(period, run);
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", run), "2024-05-16 00:00:00.000");
 }
 
@@ -107,19 +107,19 @@ TEST(ScheduleTest, FirstRunAtTheTimeOfDayOrTheSubmitTime) {
     daily.minute = 5;
     daily.cycle = Days(1);
     daily.range.start = "20240601";
-    EXPECT_EQ(Stamp(jobs::FirstRun(daily, At(2024, 5, 15, 10, 0))), "2024-06-01 08:05");
+    EXPECT_EQ(Stamp(vx::schedule::FirstRun(daily, At(2024, 5, 15, 10, 0))), "2024-06-01 08:05");
 
     TPeriod hourly = daily;
     hourly.cycle = Hours(2);
-    EXPECT_EQ(Stamp(jobs::FirstRun(hourly, At(2024, 5, 15, 10, 0))), "2024-06-01 00:00");
-    EXPECT_EQ(Stamp(jobs::FirstRun(hourly, At(2024, 6, 3, 10, 30))), "2024-06-03 10:30");
+    EXPECT_EQ(Stamp(vx::schedule::FirstRun(hourly, At(2024, 5, 15, 10, 0))), "2024-06-01 00:00");
+    EXPECT_EQ(Stamp(vx::schedule::FirstRun(hourly, At(2024, 6, 3, 10, 30))), "2024-06-03 10:30");
 }
 
 TEST(ScheduleTest, RangeLimits) {
-    using jobs::TRangeKind;
+    using vx::schedule::TRangeKind;
     struct Case {
         const char* name;
-        jobs::TRange range;
+        vx::schedule::TRange range;
         rtl::TDateTime planned;
         int runsDone;
         bool inRange;
@@ -133,24 +133,24 @@ TEST(ScheduleTest, RangeLimits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(jobs::InRange(c.range, c.planned, c.runsDone), c.inRange);
+        EXPECT_EQ(vx::schedule::InRange(c.range, c.planned, c.runsDone), c.inRange);
     }
 }
 
 TEST(ScheduleTest, PeriodArrayAsTheFormSendsIt) {
     const Variant array = Variant::ArrayOf({"Y", "08:05", Variant::ArrayOf({2, Variant::ArrayOf({1, "2", 4, 5})}),
                                             Variant::ArrayOf({"20240515", 1, "3"})});
-    const TPeriod period = jobs::ParsePeriod(array);
+    const TPeriod period = vx::schedule::ParsePeriod(array);
     EXPECT_EQ(period.hour, 8);
     EXPECT_EQ(period.minute, 5);
     EXPECT_EQ(period.cycle.kind, TCycleKind::Months);
     EXPECT_EQ(period.cycle.monthRule, TMonthRule::Weekday);
     EXPECT_EQ(period.cycle.every, 2);
-    EXPECT_EQ(period.cycle.ordinal, jobs::kLastWeekday);
+    EXPECT_EQ(period.cycle.ordinal, vx::schedule::kLastWeekday);
     EXPECT_EQ(period.cycle.weekday, kFriday);
-    EXPECT_EQ(period.range.kind, jobs::TRangeKind::Runs);
+    EXPECT_EQ(period.range.kind, vx::schedule::TRangeKind::Runs);
     EXPECT_EQ(period.range.runs, 3);
-    EXPECT_DOUBLE_EQ(jobs::ParseCycle(Variant::ArrayOf({3, 1.5})).hours, 1.5);
+    EXPECT_DOUBLE_EQ(vx::schedule::ParseCycle(Variant::ArrayOf({3, 1.5})).hours, 1.5);
 }
 
 TEST(ScheduleTest, PeriodArraysThatDescribeNoSchedule) {
@@ -182,9 +182,9 @@ TEST(ScheduleTest, PeriodArraysThatDescribeNoSchedule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            jobs::ParsePeriod(c.period);
+            vx::schedule::ParsePeriod(c.period);
             ADD_FAILURE() << "accepted";
-        } catch (const jobs::EScheduleError& e) {
+        } catch (const vx::schedule::EScheduleError& e) {
             EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
         }
     }
@@ -230,20 +230,20 @@ TEST(ScheduleTest, DynamicDatesMoveToTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Variant shifted = jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({1, c.item}), "20240615");
+        const Variant shifted = vx::schedule::ShiftDynamicDates(Values(), Variant::ArrayOf({1, c.item}), "20240615");
         EXPECT_EQ(shifted[c.option], c.expected);
         EXPECT_EQ(shifted[1], Variant("A003"));
     }
-    EXPECT_EQ(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({0}), "20240615"), Values());
+    EXPECT_EQ(vx::schedule::ShiftDynamicDates(Values(), Variant::ArrayOf({0}), "20240615"), Values());
 }
 
 TEST(ScheduleTest, DynamicItemsThatCannotMove) {
     const std::string noOption = Item({"1", "ed09", "Y", "1", "1", "0", "0", "D", "9"});
     const std::string noCount = Item({"1", "edPrintDate", "Y", "x", "1", "0", "0", "D", "5"});
     for (const std::string& item : {noOption, noCount}) {
-        EXPECT_THROW(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({1, item}), "20240615"), jobs::EScheduleError);
+        EXPECT_THROW(vx::schedule::ShiftDynamicDates(Values(), Variant::ArrayOf({1, item}), "20240615"), vx::schedule::EScheduleError);
     }
-    EXPECT_THROW(jobs::ShiftDynamicDates(Values(), Variant::ArrayOf({2, noOption}), "20240615"), jobs::EScheduleError);
+    EXPECT_THROW(vx::schedule::ShiftDynamicDates(Values(), Variant::ArrayOf({2, noOption}), "20240615"), vx::schedule::EScheduleError);
 }
 
 }  // namespace
