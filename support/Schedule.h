@@ -1,9 +1,9 @@
 #pragma once
-// The schedule of a periodic request, one unit for the options form and the
-// job queue, so that the first run the form plans is the one the server runs: when it runs first, when it runs next,
-// when it stops, and how its date options move with each run. Pure functions
-// of their arguments (no clock, no database), so the job queue and the tests
-// share them.
+// The schedule of a periodic request: when it runs first, when it runs next,
+// when it stops, and how its date options move with each run. One unit for
+// the options form and the job queue, so that the run the form plans is the
+// run the server makes. Pure functions of their arguments (no clock, no
+// database).
 //
 // A periodic request carries its period array:
 //   [0] "Y"   [1] time of day "HH:MM"   [2] cycle   [3] range
