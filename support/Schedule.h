@@ -23,6 +23,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::schedule {
 
@@ -103,6 +104,26 @@ std::string RelativeDate(std::string_view base, std::string_view n, std::string_
 // option of the values.
 rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& dynamicFields,
                                std::string_view runDate);
+
+// ---- Local time and the runs ahead -----------------------------------------------------------
+
+// Planned runs are wall-clock times of the local zone (TZ). A run falls due
+// when the wall clock reaches it, so a run in an hour that a change to summer
+// time skips runs at the first valid time after it, and a run in the hour
+// repeated at the change back runs once, in the first pass.
+
+// The wall-clock time itself when it exists in the local zone; inside a gap
+// (the skipped hour), the first valid time after it, i.e. the gap's end.
+rtl::TDateTime ValidLocalTime(rtl::TDateTime wallClock);
+
+// The planned times of the first `count` runs of a request submitted at
+// `submitted`, fewer when the range ends sooner; none when the range ends
+// before the first run.
+std::vector<rtl::TDateTime> PlannedRuns(const TPeriod& period, rtl::TDateTime submitted, int count);
+
+// Why a request submitted at `submitted` would never run: "" when its first
+// run lies in its range, else the reason (its first run lies after the end date).
+std::string NeverRunsReason(const TPeriod& period, rtl::TDateTime submitted);
 
 // "YYYYMMDD" of a date value.
 std::string StoredDate(rtl::TDateTime value);

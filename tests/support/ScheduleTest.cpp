@@ -1,6 +1,13 @@
 #include "support/Schedule.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -247,3 +254,74 @@ TEST(ScheduleTest, DynamicItemsThatCannotMove) {
 }
 
 }  // namespace
+
+// ---- Local time and the runs ahead ----------------------------------------------------------------
+
+// Central European time without the zone files: summer time from the last
+// Sunday of March 02:00 to the last Sunday of October 03:00.
+class ScheduleInZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* zone = std::getenv("TZ")) saved_ = zone;
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (saved_) setenv("TZ", saved_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(ScheduleInZoneTest, ATimeInTheSkippedHourBecomesTheFirstValidTimeAfterIt) {
+    const struct {
+        const char* name;
+        rtl::TDateTime wallClock;
+        const char* valid;
+    } cases[] = {
+        {"in the skipped hour", At(2024, 3, 31, 2, 30), "2024-03-31 03:00"},
+        {"its first minute", At(2024, 3, 31, 2, 0), "2024-03-31 03:00"},
+        {"just before it", At(2024, 3, 31, 1, 59), "2024-03-31 01:59"},
+        {"in the repeated hour", At(2024, 10, 27, 2, 30), "2024-10-27 02:30"},
+        {"an ordinary day", At(2024, 6, 1, 2, 30), "2024-06-01 02:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Stamp(vx::schedule::ValidLocalTime(c.wallClock)), c.valid);
+    }
+}
+
+TEST_F(ScheduleInZoneTest, PlannedRunsAcrossBothChanges) {
+    TPeriod daily;
+    daily.hour = 2;
+    daily.minute = 30;
+    daily.cycle = Days(1);
+    daily.range.start = "20240330";
+    std::vector<std::string> runs;
+    for (const rtl::TDateTime run : vx::schedule::PlannedRuns(daily, At(2024, 3, 1), 3)) runs.push_back(Stamp(run));
+    EXPECT_EQ(runs, (std::vector<std::string>{"2024-03-30 02:30", "2024-03-31 03:00", "2024-04-01 02:30"}));
+
+    daily.range.start = "20241026";
+    runs.clear();
+    for (const rtl::TDateTime run : vx::schedule::PlannedRuns(daily, At(2024, 10, 1), 3)) runs.push_back(Stamp(run));
+    EXPECT_EQ(runs, (std::vector<std::string>{"2024-10-26 02:30", "2024-10-27 02:30", "2024-10-28 02:30"}));
+}
+
+TEST(ScheduleTest, ARangeThatEndsBeforeTheFirstRunNeverRuns) {
+    using vx::schedule::TRangeKind;
+    TPeriod monthly;
+    monthly.cycle = MonthDay(1, 31);
+    monthly.range = {TRangeKind::EndDate, "20240201", 0, "20240210"};
+    EXPECT_THAT(vx::schedule::NeverRunsReason(monthly, At(2024, 1, 15)), ::testing::HasSubstr("20240229"));
+    EXPECT_TRUE(vx::schedule::PlannedRuns(monthly, At(2024, 1, 15), 10).empty());
+
+    monthly.range.end = "20240229";
+    EXPECT_EQ(vx::schedule::NeverRunsReason(monthly, At(2024, 1, 15)), "");
+    EXPECT_EQ(vx::schedule::PlannedRuns(monthly, At(2024, 1, 15), 10).size(), 1u);
+
+    monthly.range = {TRangeKind::Runs, "20240201", 3};
+    EXPECT_EQ(vx::schedule::PlannedRuns(monthly, At(2024, 1, 15), 10).size(), 3u);
+}
