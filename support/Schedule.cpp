@@ -381,4 +381,28 @@ std::string NeverRunsReason(const TPeriod& period, rtl::TDateTime submitted) {
     return "its first run on " + StoredDate(first) + " lies after its end date " + period.range.end;
 }
 
+TCatchUp CatchUp(const TPeriod& period, rtl::TDateTime planned, int runsDone, rtl::TDateTime now,
+                 TMissedRunPolicy policy, double grace) {
+    TCatchUp result;
+    std::optional<rtl::TDateTime> latest;
+    auto miss = [&](rtl::TDateTime run) {
+        if (result.missedCount++ < kMissedListed) result.missed.push_back(run);
+    };
+    rtl::TDateTime slot = planned;
+    for (; slot <= now && InRange(period.range, slot, runsDone); slot = NextRun(period, slot)) {
+        if (latest) miss(*latest);
+        latest = slot;
+    }
+    result.next = slot;
+    if (!latest) return result;
+    const bool late = now.value - ValidLocalTime(*latest).value > grace;
+    if (policy == TMissedRunPolicy::Skip && late && runsDone > 0) {
+        miss(*latest);
+    } else {
+        result.run = latest;
+        result.late = late;
+    }
+    return result;
+}
+
 }  // namespace vx::schedule

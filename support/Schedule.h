@@ -21,6 +21,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,35 @@ std::vector<rtl::TDateTime> PlannedRuns(const TPeriod& period, rtl::TDateTime su
 // Why a request submitted at `submitted` would never run: "" when its first
 // run lies in its range, else the reason (its first run lies after the end date).
 std::string NeverRunsReason(const TPeriod& period, rtl::TDateTime submitted);
+
+// ---- Runs that fell due while no queue ran ------------------------------------------------------
+
+// What the queue does with runs whose time passed while no queue ran: make the
+// latest of them once now, or skip them and go on with the next one. Either
+// way every run not made is reported as missed.
+enum class TMissedRunPolicy { RunOnce, Skip };
+
+// The due runs of a periodic request planned at `planned`, sorted out at `now`:
+// which one runs now (if any), which were missed, and the run after them.
+struct TCatchUp {
+    std::optional<rtl::TDateTime> run;   // the run to make now
+    std::vector<rtl::TDateTime> missed;  // the first kMissedListed runs not made, the earliest first
+    int missedCount = 0;                 // all runs not made (more than listed after a long absence)
+    rtl::TDateTime next;                 // the run after the due ones
+    bool late = false;                   // the run made now is made up for (it is late)
+};
+inline constexpr int kMissedListed = 100;
+
+// Runs are due from `planned` on while they lie at or before `now` and within
+// the range (missed runs do not use up a range of n runs). A due run is late
+// when its wall-clock time (ValidLocalTime) lies more than `grace` (days)
+// before now. RunOnce makes the latest
+// due run and reports the earlier ones as missed; Skip reports every late run
+// as missed and makes only a due run that is not late. A request that has
+// never run makes its latest due run under either policy: a start in the past
+// is made up at once.
+TCatchUp CatchUp(const TPeriod& period, rtl::TDateTime planned, int runsDone, rtl::TDateTime now,
+                 TMissedRunPolicy policy, double grace);
 
 // "YYYYMMDD" of a date value.
 std::string StoredDate(rtl::TDateTime value);

@@ -310,6 +310,23 @@ TEST_F(ScheduleInZoneTest, PlannedRunsAcrossBothChanges) {
     EXPECT_EQ(runs, (std::vector<std::string>{"2024-10-26 02:30", "2024-10-27 02:30", "2024-10-28 02:30"}));
 }
 
+// The wall clock jumps from 02:00 to 03:00: a run planned at 02:30 falls due
+// at 03:00 on time, not half an hour late (which the Skip policy would skip).
+TEST_F(ScheduleInZoneTest, ARunInTheSkippedHourIsOnTimeAtTheEndOfTheGap) {
+    TPeriod daily;
+    daily.hour = 2;
+    daily.minute = 30;
+    daily.cycle = Days(1);
+    daily.range.start = "20240301";
+    const double tenMinutes = 10.0 / (24 * 60);
+    const auto catchUp = vx::schedule::CatchUp(daily, At(2024, 3, 31, 2, 30), 3, At(2024, 3, 31, 3, 0),
+                                               vx::schedule::TMissedRunPolicy::Skip, tenMinutes);
+    ASSERT_TRUE(catchUp.run);
+    EXPECT_FALSE(catchUp.late);
+    EXPECT_EQ(catchUp.missedCount, 0);
+    EXPECT_EQ(Stamp(catchUp.next), "2024-04-01 02:30");
+}
+
 TEST(ScheduleTest, ARangeThatEndsBeforeTheFirstRunNeverRuns) {
     using vx::schedule::TRangeKind;
     TPeriod monthly;
@@ -324,4 +341,65 @@ TEST(ScheduleTest, ARangeThatEndsBeforeTheFirstRunNeverRuns) {
 
     monthly.range = {TRangeKind::Runs, "20240201", 3};
     EXPECT_EQ(vx::schedule::PlannedRuns(monthly, At(2024, 1, 15), 10).size(), 3u);
+}
+
+TEST(ScheduleTest, RunsThatFellDueWhileNoQueueRan) {
+    using vx::schedule::TMissedRunPolicy;
+    using vx::schedule::TRangeKind;
+    TPeriod daily;
+    daily.hour = 8;
+    daily.cycle = Days(1);
+    daily.range.start = "20240101";
+    TPeriod endsOn3rd = daily;
+    endsOn3rd.range = {TRangeKind::EndDate, "20240101", 0, "20240103"};
+    const double tenMinutes = 10.0 / (24 * 60);
+    struct Case {
+        const char* name;
+        TPeriod period;
+        int runsDone;
+        rtl::TDateTime now;
+        TMissedRunPolicy policy;
+        const char* run;  // "" when none runs now
+        std::vector<std::string> missed;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"on time", daily, 3, At(2024, 1, 1, 8, 1), TMissedRunPolicy::RunOnce, "2024-01-01 08:00", {}, "2024-01-02 08:00"},
+        {"on time, skip", daily, 3, At(2024, 1, 1, 8, 1), TMissedRunPolicy::Skip, "2024-01-01 08:00", {}, "2024-01-02 08:00"},
+        {"late, run once", daily, 3, At(2024, 1, 1, 12, 0), TMissedRunPolicy::RunOnce, "2024-01-01 08:00", {},
+         "2024-01-02 08:00"},
+        {"late, skip", daily, 3, At(2024, 1, 1, 12, 0), TMissedRunPolicy::Skip, "", {"2024-01-01 08:00"},
+         "2024-01-02 08:00"},
+        {"three due, run once makes the latest", daily, 3, At(2024, 1, 3, 9, 0), TMissedRunPolicy::RunOnce,
+         "2024-01-03 08:00", {"2024-01-01 08:00", "2024-01-02 08:00"}, "2024-01-04 08:00"},
+        {"three due, skip makes none", daily, 3, At(2024, 1, 3, 9, 0), TMissedRunPolicy::Skip, "",
+         {"2024-01-01 08:00", "2024-01-02 08:00", "2024-01-03 08:00"}, "2024-01-04 08:00"},
+        {"never ran: made up under skip too", daily, 0, At(2024, 1, 3, 9, 0), TMissedRunPolicy::Skip,
+         "2024-01-03 08:00", {"2024-01-01 08:00", "2024-01-02 08:00"}, "2024-01-04 08:00"},
+        {"due runs stop at the end date", endsOn3rd, 1, At(2024, 1, 9, 9, 0), TMissedRunPolicy::RunOnce,
+         "2024-01-03 08:00", {"2024-01-01 08:00", "2024-01-02 08:00"}, "2024-01-04 08:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto catchUp =
+            vx::schedule::CatchUp(c.period, At(2024, 1, 1, 8, 0), c.runsDone, c.now, c.policy, tenMinutes);
+        EXPECT_EQ(catchUp.run ? Stamp(*catchUp.run) : std::string(), c.run);
+        std::vector<std::string> missed;
+        for (const rtl::TDateTime run : catchUp.missed) missed.push_back(Stamp(run));
+        EXPECT_EQ(missed, c.missed);
+        EXPECT_EQ(catchUp.missedCount, static_cast<int>(c.missed.size()));
+        EXPECT_EQ(Stamp(catchUp.next), c.next);
+    }
+}
+
+TEST(ScheduleTest, AVeryLongAbsenceListsTheFirstMissedRunsAndCountsThemAll) {
+    TPeriod minutely;
+    minutely.cycle = Hours(1.0 / 60);
+    const auto catchUp = vx::schedule::CatchUp(minutely, At(2024, 1, 1), 1, At(2024, 1, 2),
+                                               vx::schedule::TMissedRunPolicy::RunOnce, 0.01);
+    ASSERT_TRUE(catchUp.run);
+    EXPECT_EQ(Stamp(*catchUp.run), "2024-01-02 00:00");
+    EXPECT_EQ(catchUp.missedCount, 24 * 60);
+    EXPECT_EQ(catchUp.missed.size(), static_cast<std::size_t>(vx::schedule::kMissedListed));
+    EXPECT_EQ(Stamp(catchUp.missed.front()), "2024-01-01 00:00");
 }

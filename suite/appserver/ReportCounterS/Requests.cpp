@@ -23,8 +23,14 @@ void CheckRunRight(TRequestStore& store, const jobs::TRequestEnvironment& env) {
     }
 }
 
+// A periodic request whose range ends before its first run is refused with
+// the reason, rather than stored to end without a run.
 rtl::TDateTime PlannedStart(const TRequest& request, rtl::TDateTime now) {
-    if (request.period) return vx::schedule::FirstRun(*request.period, now);
+    if (request.period) {
+        const std::string never = vx::schedule::NeverRunsReason(*request.period, now);
+        if (!never.empty()) Fail("the periodic request would never run: " + never);
+        return vx::schedule::FirstRun(*request.period, now);
+    }
     return request.environment.runMode == jobs::TRunMode::AtTime ? request.environment.runTime : now;
 }
 
@@ -38,13 +44,13 @@ TRequest ReadRequest(const rtl::Variant& array) {
 
 std::string Register(const rtl::Variant& array, jobs::TOrigin origin, const std::string& machine) {
     const TRequest request = ReadRequest(array);
+    const rtl::TDateTime now = rtl::Now();
+    const rtl::TDateTime planned = PlannedStart(request, now);
     TRequestStore store = OpenStore();
     CheckRunRight(store, request.environment);
-    const rtl::TDateTime now = rtl::Now();
     if (origin == jobs::TOrigin::Client) {
         return store.Register(request, origin, jobs::TState::Running, machine, now, now, "Registered for a direct run");
     }
-    const rtl::TDateTime planned = PlannedStart(request, now);
     return store.Register(request, origin, jobs::TState::Waiting, machine, planned, now,
                           "Registered for the job queue, to run at " + jobs::TimeStamp(planned));
 }

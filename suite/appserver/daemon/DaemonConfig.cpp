@@ -118,7 +118,20 @@ void ReadLimits(const os::TIniFile& ini, midas::HostOptions& host) {
     host.idleTimeout = Seconds(ini, "IdleTimeout", host.idleTimeout);
 }
 
-void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
+// What the queue does with periodic runs that fell due while it was not running.
+jobs::TQueueOptions ReadQueueOptions(const os::TIniFile& ini) {
+    jobs::TQueueOptions queue;
+    const std::string policy = rtl::Trim(ini.ReadString("AppServer", "MissedRuns", "RunOnce"));
+    if (rtl::SameText(policy, "Skip")) queue.missedRuns = vx::schedule::TMissedRunPolicy::Skip;
+    else if (!rtl::SameText(policy, "RunOnce"))
+        throw EUsageError("[AppServer] MissedRuns in " + ini.FileName() + " must be RunOnce or Skip, not \"" + policy +
+                          "\"");
+    queue.grace = std::chrono::duration_cast<std::chrono::seconds>(Seconds(ini, "MissedRunGrace", queue.grace));
+    return queue;
+}
+
+void ReadConfigFile(const std::string& fileName, DaemonConfig& config) {
+    midas::HostOptions& host = config.host;
     const os::TIniFile ini(fileName);
     RefuseUnreadable("configuration file", fileName, ini.ReadError());
     const std::string port = ini.ReadString("DBPasswordCtrl", "ServerPort", std::to_string(host.port));
@@ -128,6 +141,7 @@ void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     ReadLimits(ini, host);
     host.certificateFile = ConfiguredFile(ini, "CertificateFile");
     host.privateKeyFile = ConfiguredFile(ini, "PrivateKeyFile");
+    config.queue = ReadQueueOptions(ini);
 }
 
 // Connections to an address other than the loopback are TLS, which needs the
@@ -160,7 +174,7 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
     if (!line.configFile.empty() && !os::FileExists(line.configFile))
         throw EUsageError("The configuration file " + line.configFile + " does not exist");
     config.configFile = line.configFile.empty() ? DefaultConfigFile() : line.configFile;
-    if (!config.configFile.empty()) ReadConfigFile(config.configFile, config.host);
+    if (!config.configFile.empty()) ReadConfigFile(config.configFile, config);
 
     if (line.port) config.host.port = static_cast<std::uint16_t>(*line.port);
     if (line.bindAddress) config.host.bindAddress = *line.bindAddress;
@@ -207,6 +221,15 @@ Configuration keys:
                                  may take together (default 256, at least
                                  MaxFrameSize); a request beyond it is
                                  answered with an error
+  [AppServer] MissedRuns         what the job queue does with the runs of a
+                                 periodic request that fell due while no
+                                 queue ran: RunOnce (default) makes the latest
+                                 of them once, Skip goes on with the next run;
+                                 either way the runs not made are logged as
+                                 missed (a request that never ran makes its
+                                 first run at once)
+  [AppServer] MissedRunGrace     seconds a run may start late before it
+                                 counts as missed (default 600)
   [AppServer] HandshakeTimeout   seconds a connection has to open its server
                                  object, TLS handshake included (default 15)
   [AppServer] IdleTimeout        seconds a connection may wait between calls

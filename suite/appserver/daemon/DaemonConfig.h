@@ -4,6 +4,7 @@
 
 #include "platform/midas/AppServerHost.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/jobs/JobQueue.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct DaemonConfig {
     std::string registryFile;  // "" keeps the VX_REGISTRY the daemon was started with
     std::string configFile;    // the file read, "" when none was found
     midas::HostOptions host;
+    jobs::TQueueOptions queue;
 };
 
 // Reads the arguments after the program name. --registry takes effect at once

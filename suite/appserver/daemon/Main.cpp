@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::cerr << "vxappserver: " << e.what() << "\n";
         return kExitFailure;
     }
-    appserver::TQueueWorker worker(WriteLine, kQueueInterval);
+    appserver::TQueueWorker worker(WriteLine, kQueueInterval, config.queue);
     worker.Start();
     RunUntilStopped(host, worker, signals);
     WriteLine("vxappserver stopped");

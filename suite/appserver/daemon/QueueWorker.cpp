@@ -6,8 +6,8 @@
 
 namespace appserver {
 
-TQueueWorker::TQueueWorker(LogLine log, std::chrono::milliseconds interval)
-    : log_(std::move(log)), interval_(interval) {}
+TQueueWorker::TQueueWorker(LogLine log, std::chrono::milliseconds interval, const jobs::TQueueOptions& options)
+    : log_(std::move(log)), interval_(interval), queue_(jobs::RunServerPart, {}, options) {}
 
 TQueueWorker::~TQueueWorker() { Stop(); }
 

@@ -17,7 +17,7 @@ class TQueueWorker {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
-    TQueueWorker(LogLine log, std::chrono::milliseconds interval);
+    TQueueWorker(LogLine log, std::chrono::milliseconds interval, const jobs::TQueueOptions& options = {});
     ~TQueueWorker();
     TQueueWorker(const TQueueWorker&) = delete;
     TQueueWorker& operator=(const TQueueWorker&) = delete;

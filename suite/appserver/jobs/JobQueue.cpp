@@ -13,12 +13,18 @@ using schedule::TPeriod;
 
 constexpr char kInterrupted[] = "The application server stopped during the run.";
 
-// The first run of the schedule after `now`: runs missed while the server was
-// down are not made up one by one.
-rtl::TDateTime NextRunAfter(const TPeriod& period, rtl::TDateTime planned, rtl::TDateTime now) {
-    rtl::TDateTime next = schedule::NextRun(period, planned);
-    while (next <= now) next = schedule::NextRun(period, next);
-    return next;
+// A planned time as the log shows it: the wall clock it runs at.
+std::string Shown(rtl::TDateTime planned) {
+    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", schedule::ValidLocalTime(planned));
+}
+
+void LogMissedRuns(TRequestStore& store, const std::string& number, const schedule::TCatchUp& catchUp,
+                   rtl::TDateTime now) {
+    for (const rtl::TDateTime missed : catchUp.missed)
+        store.LogMissed(number, "Missed the run planned at " + Shown(missed) + ": no queue ran then", now);
+    const int unlisted = catchUp.missedCount - static_cast<int>(catchUp.missed.size());
+    if (unlisted > 0)
+        store.LogMissed(number, "Missed " + std::to_string(unlisted) + " more runs before " + Shown(catchUp.next), now);
 }
 
 // The end notice is a courtesy: its failure is logged and changes nothing else.
@@ -56,8 +62,8 @@ TServerPartRun Guarded(const TServerPartRunner& runner, std::string_view program
 
 }  // namespace
 
-TJobQueue::TJobQueue(TServerPartRunner runner, TConnectionStringSource database)
-    : runner_(std::move(runner)), database_(std::move(database)) {}
+TJobQueue::TJobQueue(TServerPartRunner runner, TConnectionStringSource database, TQueueOptions options)
+    : runner_(std::move(runner)), database_(std::move(database)), options_(options) {}
 
 std::string TJobQueue::ConnectionString() const {
     return database_ ? database_() : suite::ServerDatabaseConnectionString();
@@ -80,7 +86,7 @@ int TJobQueue::RecoverInterrupted(rtl::TDateTime now) {
     for (const std::string& number : queued) {
         const std::optional<TStoredRequest> stored = store.Find(number);
         try {
-            EndRun(store, *stored, ParseRequest(stored->array), {false, kInterrupted, ""}, now);
+            EndRun(store, *stored, ParseRequest(stored->array), {false, kInterrupted, ""}, stored->planned, now);
         } catch (const std::exception& e) {
             store.Finish(number, TState::Failed, std::string(kInterrupted) + "\n" + e.what(), now, stored->runsDone);
         }
@@ -95,16 +101,19 @@ void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateT
     try {
         stored = store.Find(number);
         const TRequest request = ParseRequest(stored->array);
+        const std::optional<rtl::TDateTime> due = request.period ? DueRun(store, *stored, request, now) : stored->planned;
+        if (!due) return;
         const TRequestEnvironment& env = request.environment;
         const std::string subRequest = SubRequestNumber(number, stored->runsDone + 1);
-        const rtl::Variant values = request.period
-                                        ? schedule::ShiftDynamicDates(request.Values(), request.DynamicFields(), schedule::StoredDate(stored->planned))
-                                        : request.Values();
+        const rtl::Variant values =
+            request.period
+                ? schedule::ShiftDynamicDates(request.Values(), request.DynamicFields(), schedule::StoredDate(*due))
+                : request.Values();
         store.Log(number, subRequest, false, "Run " + subRequest + " started", now);
         const TServerPartRun outcome = Guarded(
             runner_, env.programId,
             ServerPartArguments({number, env.company, env.user, env.database, env.kind, values, subRequest, ""}));
-        EndRun(store, *stored, request, outcome, now);
+        EndRun(store, *stored, request, outcome, *due, now);
     } catch (const std::exception& e) {
         // A request that cannot even be read fails once and stays for inspection.
         store.Log(number, "", true, e.what(), now);
@@ -112,8 +121,30 @@ void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateT
     }
 }
 
+std::optional<rtl::TDateTime> TJobQueue::DueRun(TRequestStore& store, const TStoredRequest& stored,
+                                                const TRequest& request, rtl::TDateTime now) {
+    const double grace = static_cast<double>(options_.grace.count()) / rtl::SecsPerDay;
+    const schedule::TCatchUp catchUp =
+        schedule::CatchUp(*request.period, stored.planned, stored.runsDone, now, options_.missedRuns, grace);
+    LogMissedRuns(store, stored.number, catchUp, now);
+    if (catchUp.run) {
+        if (*catchUp.run != stored.planned) store.SetPlanned(stored.number, *catchUp.run);
+        if (catchUp.late)
+            store.Log(stored.number, "", false, "Making up for the run planned at " + Shown(*catchUp.run), now);
+        return catchUp.run;
+    }
+    if (schedule::InRange(request.period->range, catchUp.next, stored.runsDone)) {
+        store.Reschedule(stored.number, catchUp.next, stored.runsDone, stored.message);
+        store.Log(stored.number, "", false, "Next run at " + Shown(catchUp.next), now);
+    } else {
+        store.Finish(stored.number, TState::Done, stored.message, now, stored.runsDone);
+        store.Log(stored.number, "", false, "Request ended: the runs left were missed", now);
+    }
+    return std::nullopt;
+}
+
 void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const TRequest& request,
-                       const TServerPartRun& outcome, rtl::TDateTime now) {
+                       const TServerPartRun& outcome, rtl::TDateTime ran, rtl::TDateTime now) {
     const std::string subRequest = SubRequestNumber(stored.number, stored.runsDone + 1);
     const std::string message = outcome.MessageLog();
     if (!outcome.message.empty()) store.Log(stored.number, subRequest, false, outcome.message, now);
@@ -121,16 +152,23 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
 
     const int runsDone = stored.runsDone + 1;
     if (request.period) {
-        const rtl::TDateTime next = NextRunAfter(*request.period, stored.planned, now);
+        // Runs that fell due meanwhile are the next step's to make or to report missed.
+        const rtl::TDateTime next = schedule::NextRun(*request.period, ran);
         if (schedule::InRange(request.period->range, next, runsDone)) {
             store.Reschedule(stored.number, next, runsDone, message);
-            store.Log(stored.number, subRequest, false, "Next run at " + TimeStamp(next), now);
+            store.Log(stored.number, subRequest, false,
+                      (outcome.succeeded ? "Next run at " : "The run failed; the schedule goes on: next run at ") +
+                          Shown(next),
+                      now);
             return;
         }
     }
-    const TState state = outcome.succeeded || request.period ? TState::Done : TState::Failed;
+    const TState state = outcome.succeeded ? TState::Done : TState::Failed;
     store.Finish(stored.number, state, message, now, runsDone);
-    store.Log(stored.number, subRequest, !outcome.succeeded, state == TState::Done ? "Request ended" : "Request failed", now);
+    const char* end = state == TState::Done  ? "Request ended"
+                      : request.period       ? "Request ended: its last run failed"
+                                             : "Request failed";
+    store.Log(stored.number, subRequest, !outcome.succeeded, end, now);
     if (request.HasReceivers()) NotifyReceivers(store, stored.number, request, outcome.succeeded, message, now);
 }
 

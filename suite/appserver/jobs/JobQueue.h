@@ -14,11 +14,22 @@
 #include "platform/rtl/DateTime.h"
 #include "suite/appserver/jobs/RequestStore.h"
 #include "suite/appserver/jobs/ServerPart.h"
+#include "support/Schedule.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace jobs {
+
+// What the queue does with periodic runs that fell due while no queue ran
+// (support/Schedule.h CatchUp), and how late a run may start before it
+// counts as missed.
+struct TQueueOptions {
+    vx::schedule::TMissedRunPolicy missedRuns = vx::schedule::TMissedRunPolicy::RunOnce;
+    std::chrono::seconds grace{600};
+};
 
 // Where the queue finds the server database: by default the installation's
 // (suite::ServerDatabaseConnectionString, read at every step).
@@ -26,7 +37,9 @@ using TConnectionStringSource = std::function<std::string()>;
 
 class TJobQueue {
 public:
-    explicit TJobQueue(TServerPartRunner runner = RunServerPart, TConnectionStringSource database = {});
+    explicit TJobQueue(TServerPartRunner runner = RunServerPart, TConnectionStringSource database = {},
+                       TQueueOptions options = {});
+    void SetOptions(const TQueueOptions& options) { options_ = options; }
 
     // Runs every request due at `now`, each once, the earliest first, and
     // answers how many ran.
@@ -40,12 +53,18 @@ public:
 
 private:
     void Run(TRequestStore& store, const std::string& number, rtl::TDateTime now);
+    // The run of a periodic request that is due now, if any; the runs it
+    // leaves out are logged as missed, and when it makes none the request
+    // goes on with its next run (or ends).
+    std::optional<rtl::TDateTime> DueRun(TRequestStore& store, const TStoredRequest& stored, const TRequest& request,
+                                         rtl::TDateTime now);
     void EndRun(TRequestStore& store, const TStoredRequest& stored, const TRequest& request,
-                const TServerPartRun& outcome, rtl::TDateTime now);
+                const TServerPartRun& outcome, rtl::TDateTime ran, rtl::TDateTime now);
     std::string ConnectionString() const;
 
     TServerPartRunner runner_;
     TConnectionStringSource database_;
+    TQueueOptions options_;
 };
 
 }  // namespace jobs

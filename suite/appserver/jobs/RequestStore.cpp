@@ -165,6 +165,11 @@ void TRequestStore::Reschedule(std::string_view number, rtl::TDateTime next, int
              {"NUMBER", std::string(number)}});
 }
 
+void TRequestStore::SetPlanned(std::string_view number, rtl::TDateTime planned) {
+    Execute("UPDATE VXREQUEST SET RQ009 = :PLANNED WHERE RQ001 = :NUMBER",
+            {{"PLANNED", TimeStamp(planned)}, {"NUMBER", std::string(number)}});
+}
+
 void TRequestStore::SetMessage(std::string_view number, std::string_view message) {
     Execute("UPDATE VXREQUEST SET RQ011 = :MESSAGE WHERE RQ001 = :NUMBER",
             {{"MESSAGE", std::string(message)}, {"NUMBER", std::string(number)}});
@@ -172,10 +177,19 @@ void TRequestStore::SetMessage(std::string_view number, std::string_view message
 
 void TRequestStore::Log(std::string_view number, std::string_view subRequest, bool error, std::string_view text,
                         rtl::TDateTime at) {
+    AppendLine(number, subRequest, error ? 'E' : 'I', text, at);
+}
+
+void TRequestStore::LogMissed(std::string_view number, std::string_view text, rtl::TDateTime at) {
+    AppendLine(number, "", 'M', text, at);
+}
+
+void TRequestStore::AppendLine(std::string_view number, std::string_view subRequest, char kind, std::string_view text,
+                               rtl::TDateTime at) {
     Execute("INSERT INTO VXREQUESTLOG (RL001, RL002, RL003, RL004, RL005, RL006) "
             "SELECT :NUMBER, COALESCE(MAX(RL002), 0) + 1, :STAMP, :SUB, :KIND, :TEXT FROM VXREQUESTLOG WHERE RL001 = :NUMBER",
             {{"NUMBER", std::string(number)}, {"STAMP", TimeStamp(at)}, {"SUB", std::string(subRequest)},
-             {"KIND", error ? "E" : "I"}, {"TEXT", std::string(text)}});
+             {"KIND", std::string(1, kind)}, {"TEXT", std::string(text)}});
 }
 
 std::vector<TRequestStore::TLogLine> TRequestStore::LogOf(std::string_view number) {
@@ -183,7 +197,10 @@ std::vector<TRequestStore::TLogLine> TRequestStore::LogOf(std::string_view numbe
         connection_, "SELECT RL004, RL005, RL006 FROM VXREQUESTLOG WHERE RL001 = :NUMBER ORDER BY RL002",
         {{"NUMBER", std::string(number)}});
     std::vector<TLogLine> lines;
-    for (const rtl::Variant& row : rows.Elements()) lines.push_back({row[0].AsString(), row[1].AsString() == "E", row[2].AsString()});
+    for (const rtl::Variant& row : rows.Elements()) {
+        const std::string kind = row[1].AsString();
+        lines.push_back({row[0].AsString(), kind == "E", row[2].AsString(), kind == "M"});
+    }
     return lines;
 }
 

@@ -71,19 +71,27 @@ public:
     void Reschedule(std::string_view number, rtl::TDateTime next, int runsDone, std::string_view message);
     // Sets the message log of the current run.
     void SetMessage(std::string_view number, std::string_view message);
+    // Sets the planned start of the run under way (a late run made up for
+    // an earlier one), so that an interrupted run is known by its own time.
+    void SetPlanned(std::string_view number, rtl::TDateTime planned);
 
-    // Appends a line to the request's log.
+    // Appends a line to the request's log: information, or an error.
     void Log(std::string_view number, std::string_view subRequest, bool error, std::string_view text,
              rtl::TDateTime at);
+    // Appends a line of kind 'M' that reports runs missed while no queue ran.
+    void LogMissed(std::string_view number, std::string_view text, rtl::TDateTime at);
     struct TLogLine {
         std::string subRequest;
         bool error = false;
         std::string text;
+        bool missed = false;
     };
     std::vector<TLogLine> LogOf(std::string_view number);
 
 private:
     std::string NextNumber();
+    void AppendLine(std::string_view number, std::string_view subRequest, char kind, std::string_view text,
+                    rtl::TDateTime at);
     int Execute(const std::string& sql, const ado::TParameterValues& parameters);
 
     ado::TVxADOConnection connection_;

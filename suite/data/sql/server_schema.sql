@@ -66,7 +66,7 @@ CREATE TABLE VXREQUESTLOG (
     RL002 INTEGER     NOT NULL,              -- line, from 1 per request
     RL003 VARCHAR(17) NOT NULL,              -- time stamp
     RL004 VARCHAR(20) NOT NULL DEFAULT '',   -- sub-request number of the run
-    RL005 VARCHAR(1)  NOT NULL,              -- I information, E error
+    RL005 VARCHAR(1)  NOT NULL,              -- I information, E error, M a missed run
     RL006 TEXT        NOT NULL,
     PRIMARY KEY (RL001, RL002)
 );

@@ -117,6 +117,72 @@ TEST_F(JobQueueTest, MissedPeriodicRunsAreMadeOnceThenTheScheduleGoesOn) {
     EXPECT_EQ(jobs::TimeStamp(Stored(number).planned), "20240521080000000");
 }
 
+// A daily request at 08:00 from 15 May 2024 whose job date is the run date.
+TRequestSpec DailyAtEight() {
+    TRequestSpec daily;
+    daily.runMode = 2;
+    daily.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
+    daily.dynamicFields = Variant::ArrayOf({0});
+    return daily;
+}
+
+std::vector<std::string> MissedLines(jobs::TRequestStore& store, const std::string& number) {
+    std::vector<std::string> lines;
+    for (const auto& line : store.LogOf(number))
+        if (line.missed) lines.push_back(line.text);
+    return lines;
+}
+
+// After a first run on time, the queue comes back three days later: the
+// policy decides whether the latest due run is made; the others are logged
+// as missed either way, and the schedule goes on from the next day.
+TEST_F(JobQueueTest, RunsMissedWhileNoQueueRanFollowThePolicy) {
+    using vx::schedule::TMissedRunPolicy;
+    const struct {
+        const char* name;
+        TMissedRunPolicy policy;
+        int runsMade;
+        std::vector<std::string> missed;
+    } cases[] = {
+        {"run once", TMissedRunPolicy::RunOnce, 2,
+         {"Missed the run planned at 2024-05-16 08:00:00: no queue ran then",
+          "Missed the run planned at 2024-05-17 08:00:00: no queue ran then"}},
+        {"skip", TMissedRunPolicy::Skip, 1,
+         {"Missed the run planned at 2024-05-16 08:00:00: no queue ran then",
+          "Missed the run planned at 2024-05-17 08:00:00: no queue ran then",
+          "Missed the run planned at 2024-05-18 08:00:00: no queue ran then"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls_.clear();
+        const std::string number = Request(DailyAtEight());
+        jobs::TJobQueue queue = Queue();
+        queue.SetOptions({c.policy, std::chrono::minutes(10)});
+        EXPECT_EQ(queue.Step(At(2024, 5, 15, 8, 0)), 1);
+        queue.Step(At(2024, 5, 18, 9, 0));
+        EXPECT_EQ(static_cast<int>(calls_.size()), c.runsMade);
+        jobs::TRequestStore store = Store();
+        EXPECT_EQ(MissedLines(store, number), c.missed);
+        const jobs::TStoredRequest stored = Stored(number);
+        EXPECT_EQ(stored.state, jobs::TState::Waiting);
+        EXPECT_EQ(jobs::TimeStamp(stored.planned), "20240519080000000");
+        EXPECT_EQ(stored.runsDone, c.runsMade);
+    }
+}
+
+TEST_F(JobQueueTest, AFirstRunInThePastIsMadeAtOnceUnderEitherPolicy) {
+    const std::string number = Request(DailyAtEight());
+    jobs::TJobQueue queue = Queue();
+    queue.SetOptions({vx::schedule::TMissedRunPolicy::Skip, std::chrono::minutes(10)});
+    EXPECT_EQ(queue.Step(At(2024, 5, 16, 12, 0)), 1);
+    ASSERT_EQ(calls_.size(), 1u);
+    jobs::TRequestStore store = Store();
+    EXPECT_EQ(MissedLines(store, number).size(), 1u);  // the 15th; the 16th is made up
+    bool madeUp = false;
+    for (const auto& line : store.LogOf(number)) madeUp |= line.text == "Making up for the run planned at 2024-05-16 08:00:00";
+    EXPECT_TRUE(madeUp);
+}
+
 TEST_F(JobQueueTest, FailedRunIsRecordedWithItsReason) {
     outcome_ = {false, "the deposits of A001 202405 USD are confirmed", "TRQB58 month batch failed"};
     const std::string number = Request({});
@@ -135,6 +201,18 @@ TEST_F(JobQueueTest, FailedPeriodicRunKeepsTheSchedule) {
     EXPECT_EQ(Queue().Step(At(2024, 6, 1, 8, 0)), 1);
     EXPECT_EQ(Stored(number).state, jobs::TState::Waiting);
     EXPECT_EQ(Stored(number).message, "database busy");
+    EXPECT_EQ(Store().LogOf(number).back().text,
+              "The run failed; the schedule goes on: next run at 2024-07-01 08:00:00");
+}
+
+TEST_F(JobQueueTest, APeriodicRequestWhoseLastRunFailedEndsAsFailed) {
+    const std::string number = Request(MonthlyForTwoRuns());
+    jobs::TJobQueue queue = Queue();
+    EXPECT_EQ(queue.Step(At(2024, 6, 1, 8, 0)), 1);
+    outcome_ = {false, "database busy", ""};
+    EXPECT_EQ(queue.Step(At(2024, 7, 1, 8, 0)), 1);
+    EXPECT_EQ(Stored(number).state, jobs::TState::Failed);
+    EXPECT_EQ(Store().LogOf(number).back().text, "Request ended: its last run failed");
 }
 
 TEST_F(JobQueueTest, ReceiversGetAnEndNotice) {

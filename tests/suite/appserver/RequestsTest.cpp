@@ -128,6 +128,13 @@ TEST_F(RequestsTest, RefusedRequestsAnswerErrorSayWhyAndStoreNothing) {
              s.dynamicFields = Variant::ArrayOf({1, std::string("1\x03" "ed09\x03Y\x03" "1\x03" "1\x03" "0\x03" "0\x03" "D\x03" "9")});
          }),
          "names no option"},
+        {"range ending before the first run", with([](auto& s) {
+             // Monthly on the 31st from 1 February 2024: the first run is 29 February.
+             s.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({2, Variant::ArrayOf({0, "1", "31"})}),
+                                          Variant::ArrayOf({"20240201", 2, "20240228"})});
+             s.dynamicFields = Variant::ArrayOf({0});
+         }),
+         "would never run: its first run on 20240229 lies after its end date 20240228"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
