@@ -32,6 +32,11 @@ void Schedule(const vx::schedule::TPeriod& period, const rtl::Variant& values, c
         }
         run = vx::schedule::NextRun(period, run);
     }
+    vx::schedule::PlannedRuns(period, kSubmitted, kRunsFollowed);
+    vx::schedule::NeverRunsReason(period, kSubmitted);
+    // A queue back after a week: the runs due meanwhile are sorted out once.
+    const rtl::TDateTime first = vx::schedule::FirstRun(period, kSubmitted);
+    vx::schedule::CatchUp(period, first, 1, first + 7, vx::schedule::TMissedRunPolicy::Skip, 0.01);
 }
 
 void ReadRequest(const rtl::Variant& value) {
