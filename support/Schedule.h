@@ -150,8 +150,7 @@ inline constexpr int kMissedListed = 100;
 // before now. RunOnce makes the latest
 // due run and reports the earlier ones as missed; Skip reports every late run
 // as missed and makes only a due run that is not late. A request that has
-// never run makes its latest due run under either policy: a start in the past
-// is made up at once.
+// never run makes its latest due run under either policy.
 TCatchUp CatchUp(const TPeriod& period, rtl::TDateTime planned, int runsDone, rtl::TDateTime now,
                  TMissedRunPolicy policy, double grace);
 

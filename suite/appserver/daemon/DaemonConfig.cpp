@@ -226,8 +226,8 @@ Configuration keys:
                                  queue ran: RunOnce (default) makes the latest
                                  of them once, Skip goes on with the next run;
                                  either way the runs not made are logged as
-                                 missed (a request that never ran makes its
-                                 first run at once)
+                                 missed (a start date in the past is made
+                                 up at once)
   [AppServer] MissedRunGrace     seconds a run may start late before it
                                  counts as missed (default 600)
   [AppServer] HandshakeTimeout   seconds a connection has to open its server

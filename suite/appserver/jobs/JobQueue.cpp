@@ -18,6 +18,21 @@ std::string Shown(rtl::TDateTime planned) {
     return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", schedule::ValidLocalTime(planned));
 }
 
+// The run after `ran`. Runs of the schedule that lay before the request was
+// registered (a start in the past) were never due: they are left out, and the
+// log says how many.
+rtl::TDateTime RunAfter(TRequestStore& store, const TStoredRequest& stored, const TPeriod& period, rtl::TDateTime ran,
+                        rtl::TDateTime now) {
+    rtl::TDateTime next = schedule::NextRun(period, ran);
+    int before = 0;
+    for (; next < stored.registered; next = schedule::NextRun(period, next)) ++before;
+    if (before > 0)
+        store.Log(stored.number, "", false,
+                  std::to_string(before) + " run(s) of the schedule lay before the request was registered and are not made",
+                  now);
+    return next;
+}
+
 void LogMissedRuns(TRequestStore& store, const std::string& number, const schedule::TCatchUp& catchUp,
                    rtl::TDateTime now) {
     for (const rtl::TDateTime missed : catchUp.missed)
@@ -123,6 +138,11 @@ void TJobQueue::Run(TRequestStore& store, const std::string& number, rtl::TDateT
 
 std::optional<rtl::TDateTime> TJobQueue::DueRun(TRequestStore& store, const TStoredRequest& stored,
                                                 const TRequest& request, rtl::TDateTime now) {
+    if (stored.runsDone == 0 && stored.planned < stored.registered) {
+        // A start in the past: the first run is made now, as the form told the user.
+        store.Log(stored.number, "", false, "Making up for the first run, planned at " + Shown(stored.planned), now);
+        return stored.planned;
+    }
     const double grace = static_cast<double>(options_.grace.count()) / rtl::SecsPerDay;
     const schedule::TCatchUp catchUp =
         schedule::CatchUp(*request.period, stored.planned, stored.runsDone, now, options_.missedRuns, grace);
@@ -153,7 +173,7 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
     const int runsDone = stored.runsDone + 1;
     if (request.period) {
         // Runs that fell due meanwhile are the next step's to make or to report missed.
-        const rtl::TDateTime next = schedule::NextRun(*request.period, ran);
+        const rtl::TDateTime next = RunAfter(store, stored, *request.period, ran, now);
         if (schedule::InRange(request.period->range, next, runsDone)) {
             store.Reschedule(stored.number, next, runsDone, message);
             store.Log(stored.number, subRequest, false,

@@ -49,6 +49,7 @@ TStoredRequest StoredRequestOf(const rtl::Variant& row) {
     stored.runsDone = row[4].AsInteger();
     stored.message = rtl::VarToStr(row[5]);
     stored.array = DecodeRequestArray(rtl::VarToStr(row[6]));
+    stored.registered = TimeStampToDateTime(rtl::VarToStr(row[7]));
     return stored;
 }
 
@@ -128,7 +129,7 @@ std::string TRequestStore::Register(const TRequest& request, TOrigin origin, TSt
 
 std::optional<TStoredRequest> TRequestStore::Find(std::string_view number) {
     const rtl::Variant rows = ado::SelectRows(
-        connection_, "SELECT RQ001, RQ014, RQ008, RQ009, RQ015, RQ011, RQ010 FROM VXREQUEST WHERE RQ001 = :NUMBER",
+        connection_, "SELECT RQ001, RQ014, RQ008, RQ009, RQ015, RQ011, RQ010, RQ012 FROM VXREQUEST WHERE RQ001 = :NUMBER",
         {{"NUMBER", std::string(number)}});
     if (rows.Length() == 0) return std::nullopt;
     return StoredRequestOf(rows[0]);

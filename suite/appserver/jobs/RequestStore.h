@@ -31,6 +31,7 @@ struct TStoredRequest {
     int runsDone = 0;
     std::string message;      // message log of the latest run
     rtl::Variant array;       // the request array as registered
+    rtl::TDateTime registered;
 };
 
 // The time stamp form "YYYYMMDDHHNNSSZZZ" of a date and time, and back.

@@ -1,6 +1,8 @@
 #include "suite/appserver/jobs/JobQueue.h"
 #include "tests/suite/appserver/RequestTestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include <vector>
 
 namespace {
@@ -39,6 +41,14 @@ protected:
         spec.dynamicFields =
             Variant::ArrayOf({1, std::string("1\x03" "ed03\x03Y\x03-1\x03" "1\x03" "0\x03" "0\x03M\x03" "2")});
         return spec;
+    }
+
+    // A request registered at `stamp` ("YYYYMMDDHHNNSSZZZ"), so that the
+    // queue's clock in these tests lies after the registration.
+    std::string RequestRegisteredAt(const TRequestSpec& spec, const std::string& stamp = "20240501000000000") {
+        const std::string number = Request(spec);
+        Store().Connection().ExecSQL("UPDATE VXREQUEST SET RQ012 = '" + stamp + "' WHERE RQ001 = '" + number + "'");
+        return number;
     }
 
     std::vector<Call> calls_;
@@ -84,7 +94,7 @@ TEST_F(JobQueueTest, DirectRunsAreNotTheQueues) {
 }
 
 TEST_F(JobQueueTest, PeriodicRequestRunsOnItsScheduleWithMovedDatesUntilItsRange) {
-    const std::string number = Request(MonthlyForTwoRuns());
+    const std::string number = RequestRegisteredAt(MonthlyForTwoRuns());
     jobs::TJobQueue queue = Queue();
     EXPECT_EQ(queue.Step(At(2024, 5, 31, 23, 59)), 0);
 
@@ -112,7 +122,7 @@ TEST_F(JobQueueTest, MissedPeriodicRunsAreMadeOnceThenTheScheduleGoesOn) {
     daily.runMode = 2;
     daily.period = Variant::ArrayOf({"Y", "08:00", Variant::ArrayOf({0, "1"}), Variant::ArrayOf({"20240515", 0})});
     daily.dynamicFields = Variant::ArrayOf({0});
-    const std::string number = Request(daily);
+    const std::string number = RequestRegisteredAt(daily);
     EXPECT_EQ(Queue().Step(At(2024, 5, 20, 12, 0)), 1);
     EXPECT_EQ(jobs::TimeStamp(Stored(number).planned), "20240521080000000");
 }
@@ -155,7 +165,7 @@ TEST_F(JobQueueTest, RunsMissedWhileNoQueueRanFollowThePolicy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         calls_.clear();
-        const std::string number = Request(DailyAtEight());
+        const std::string number = RequestRegisteredAt(DailyAtEight());
         jobs::TJobQueue queue = Queue();
         queue.SetOptions({c.policy, std::chrono::minutes(10)});
         EXPECT_EQ(queue.Step(At(2024, 5, 15, 8, 0)), 1);
@@ -170,17 +180,30 @@ TEST_F(JobQueueTest, RunsMissedWhileNoQueueRanFollowThePolicy) {
     }
 }
 
+// Registered on 16 May at 10:00 with a start on the 15th: the first run (the
+// 15th, with its dates) is made at once, as the form said; the 16th's lay
+// before the registration and is left out, not missed.
 TEST_F(JobQueueTest, AFirstRunInThePastIsMadeAtOnceUnderEitherPolicy) {
-    const std::string number = Request(DailyAtEight());
-    jobs::TJobQueue queue = Queue();
-    queue.SetOptions({vx::schedule::TMissedRunPolicy::Skip, std::chrono::minutes(10)});
-    EXPECT_EQ(queue.Step(At(2024, 5, 16, 12, 0)), 1);
-    ASSERT_EQ(calls_.size(), 1u);
-    jobs::TRequestStore store = Store();
-    EXPECT_EQ(MissedLines(store, number).size(), 1u);  // the 15th; the 16th is made up
-    bool madeUp = false;
-    for (const auto& line : store.LogOf(number)) madeUp |= line.text == "Making up for the run planned at 2024-05-16 08:00:00";
-    EXPECT_TRUE(madeUp);
+    for (const auto policy : {vx::schedule::TMissedRunPolicy::RunOnce, vx::schedule::TMissedRunPolicy::Skip}) {
+        calls_.clear();
+        TRequestSpec spec = DailyAtEight();
+        spec.dynamicFields =
+            Variant::ArrayOf({1, std::string("1\x03" "ed03\x03Y\x03" "0\x03" "1\x03" "0\x03" "0\x03M\x03" "2")});
+        const std::string number = RequestRegisteredAt(spec, "20240516100000000");
+        jobs::TJobQueue queue = Queue();
+        queue.SetOptions({policy, std::chrono::minutes(10)});
+        EXPECT_EQ(queue.Step(At(2024, 5, 16, 10, 0)), 1);
+        ASSERT_EQ(calls_.size(), 1u);
+        EXPECT_EQ(calls_[0].arguments[5], Variant(number + "0001"));
+        jobs::TRequestStore store = Store();
+        EXPECT_TRUE(MissedLines(store, number).empty());
+        std::vector<std::string> texts;
+        for (const auto& line : store.LogOf(number)) texts.push_back(line.text);
+        EXPECT_THAT(texts, ::testing::Contains("Making up for the first run, planned at 2024-05-15 08:00:00"));
+        EXPECT_THAT(texts,
+                    ::testing::Contains("1 run(s) of the schedule lay before the request was registered and are not made"));
+        EXPECT_EQ(jobs::TimeStamp(Stored(number).planned), "20240517080000000");
+    }
 }
 
 TEST_F(JobQueueTest, FailedRunIsRecordedWithItsReason) {
@@ -197,7 +220,7 @@ TEST_F(JobQueueTest, FailedRunIsRecordedWithItsReason) {
 
 TEST_F(JobQueueTest, FailedPeriodicRunKeepsTheSchedule) {
     outcome_ = {false, "database busy", ""};
-    const std::string number = Request(MonthlyForTwoRuns());
+    const std::string number = RequestRegisteredAt(MonthlyForTwoRuns());
     EXPECT_EQ(Queue().Step(At(2024, 6, 1, 8, 0)), 1);
     EXPECT_EQ(Stored(number).state, jobs::TState::Waiting);
     EXPECT_EQ(Stored(number).message, "database busy");
@@ -206,7 +229,7 @@ TEST_F(JobQueueTest, FailedPeriodicRunKeepsTheSchedule) {
 }
 
 TEST_F(JobQueueTest, APeriodicRequestWhoseLastRunFailedEndsAsFailed) {
-    const std::string number = Request(MonthlyForTwoRuns());
+    const std::string number = RequestRegisteredAt(MonthlyForTwoRuns());
     jobs::TJobQueue queue = Queue();
     EXPECT_EQ(queue.Step(At(2024, 6, 1, 8, 0)), 1);
     outcome_ = {false, "database busy", ""};
