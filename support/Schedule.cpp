@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <chrono>
 #include <string>
-#include <tuple>
 #include <utility>
 
 namespace vx::schedule {
@@ -320,49 +319,23 @@ rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& d
 
 std::string StoredDate(rtl::TDateTime value) { return rtl::FormatDateTime("yyyymmdd", value); }
 
-namespace {
-
-// The local wall-clock fields of a moment.
-std::tm LocalFields(std::time_t moment) {
-    std::tm fields{};
-    localtime_r(&moment, &fields);
-    return fields;
-}
-
-bool WallClockBefore(const std::tm& a, const std::tm& b) {
-    return std::tie(a.tm_year, a.tm_mon, a.tm_mday, a.tm_hour, a.tm_min, a.tm_sec) <
-           std::tie(b.tm_year, b.tm_mon, b.tm_mday, b.tm_hour, b.tm_min, b.tm_sec);
-}
-
-}  // namespace
-
 rtl::TDateTime ValidLocalTime(rtl::TDateTime wallClock) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    rtl::DecodeDateTime(wallClock, year, month, day, hour, minute, second, msec);
-    std::tm wanted{};
-    wanted.tm_year = year - 1900;
-    wanted.tm_mon = month - 1;
-    wanted.tm_mday = day;
-    wanted.tm_hour = hour;
-    wanted.tm_min = minute;
-    wanted.tm_sec = second;
-    wanted.tm_isdst = -1;
-    std::tm normalized = wanted;
-    const std::time_t guess = std::mktime(&normalized);
-    if (guess == static_cast<std::time_t>(-1)) return wallClock;
-    const std::tm shown = LocalFields(guess);
-    if (!WallClockBefore(shown, wanted) && !WallClockBefore(wanted, shown)) return wallClock;
+    using namespace std::chrono;
+    const double halfMillisecond = 0.5 / rtl::MSecsPerDay;
+    auto before = [&](system_clock::time_point moment) {
+        return rtl::LocalDateTime(moment).value < wallClock.value - halfMillisecond;
+    };
+    const system_clock::time_point guess = rtl::LocalTimePoint(wallClock);
+    if (std::abs(rtl::LocalDateTime(guess).value - wallClock.value) < halfMillisecond) return wallClock;
     // In a gap: the first second whose wall clock is not before the wanted
     // one. Gaps are at most a few hours wide, so a day either side bounds it.
-    std::time_t low = guess - 86400;
-    std::time_t high = guess + 86400;
-    while (high - low > 1) {
-        const std::time_t middle = low + (high - low) / 2;
-        (WallClockBefore(LocalFields(middle), wanted) ? low : high) = middle;
+    system_clock::time_point low = time_point_cast<seconds>(guess) - hours(24);
+    system_clock::time_point high = time_point_cast<seconds>(guess) + hours(24);
+    while (high - low > seconds(1)) {
+        const system_clock::time_point middle = low + duration_cast<seconds>((high - low) / 2);
+        (before(middle) ? low : high) = middle;
     }
-    const std::tm first = LocalFields(high);
-    return rtl::EncodeDateTime(first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, first.tm_hour, first.tm_min,
-                               first.tm_sec, 0);
+    return rtl::LocalDateTime(high);
 }
 
 std::vector<rtl::TDateTime> PlannedRuns(const TPeriod& period, rtl::TDateTime submitted, int count) {

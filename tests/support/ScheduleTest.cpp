@@ -31,6 +31,16 @@ TCycle Hours(double hours) {
     return cycle;
 }
 
+// Every day at hh:nn from the start date.
+TPeriod Daily(int hour, int minute, const char* start) {
+    TPeriod period;
+    period.hour = hour;
+    period.minute = minute;
+    period.cycle = Days(1);
+    period.range.start = start;
+    return period;
+}
+
 rtl::TDateTime At(int y, int m, int d, int h = 0, int n = 0) { return rtl::EncodeDateTime(y, m, d, h, n, 0, 0); }
 std::string Stamp(rtl::TDateTime t) { return rtl::FormatDateTime("yyyy-mm-dd hh:nn", t); }
 
@@ -109,11 +119,7 @@ TEST(ScheduleTest, ManyHourlyRunsDoNotDrift) {
 }
 
 TEST(ScheduleTest, FirstRunAtTheTimeOfDayOrTheSubmitTime) {
-    TPeriod daily;
-    daily.hour = 8;
-    daily.minute = 5;
-    daily.cycle = Days(1);
-    daily.range.start = "20240601";
+    const TPeriod daily = Daily(8, 5, "20240601");
     EXPECT_EQ(Stamp(vx::schedule::FirstRun(daily, At(2024, 5, 15, 10, 0))), "2024-06-01 08:05");
 
     TPeriod hourly = daily;
@@ -295,29 +301,27 @@ TEST_F(ScheduleInZoneTest, ATimeInTheSkippedHourBecomesTheFirstValidTimeAfterIt)
 }
 
 TEST_F(ScheduleInZoneTest, PlannedRunsAcrossBothChanges) {
-    TPeriod daily;
-    daily.hour = 2;
-    daily.minute = 30;
-    daily.cycle = Days(1);
-    daily.range.start = "20240330";
-    std::vector<std::string> runs;
-    for (const rtl::TDateTime run : vx::schedule::PlannedRuns(daily, At(2024, 3, 1), 3)) runs.push_back(Stamp(run));
-    EXPECT_EQ(runs, (std::vector<std::string>{"2024-03-30 02:30", "2024-03-31 03:00", "2024-04-01 02:30"}));
-
-    daily.range.start = "20241026";
-    runs.clear();
-    for (const rtl::TDateTime run : vx::schedule::PlannedRuns(daily, At(2024, 10, 1), 3)) runs.push_back(Stamp(run));
-    EXPECT_EQ(runs, (std::vector<std::string>{"2024-10-26 02:30", "2024-10-27 02:30", "2024-10-28 02:30"}));
+    const struct {
+        const char* name;
+        const char* start;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"to summer time", "20240330", {"2024-03-30 02:30", "2024-03-31 03:00", "2024-04-01 02:30"}},
+        {"back to winter time", "20241026", {"2024-10-26 02:30", "2024-10-27 02:30", "2024-10-28 02:30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> runs;
+        for (const rtl::TDateTime run : vx::schedule::PlannedRuns(Daily(2, 30, c.start), At(2024, 3, 1), 3))
+            runs.push_back(Stamp(run));
+        EXPECT_EQ(runs, c.runs);
+    }
 }
 
 // The wall clock jumps from 02:00 to 03:00: a run planned at 02:30 falls due
 // at 03:00 on time, not half an hour late (which the Skip policy would skip).
 TEST_F(ScheduleInZoneTest, ARunInTheSkippedHourIsOnTimeAtTheEndOfTheGap) {
-    TPeriod daily;
-    daily.hour = 2;
-    daily.minute = 30;
-    daily.cycle = Days(1);
-    daily.range.start = "20240301";
+    const TPeriod daily = Daily(2, 30, "20240301");
     const double tenMinutes = 10.0 / (24 * 60);
     const auto catchUp = vx::schedule::CatchUp(daily, At(2024, 3, 31, 2, 30), 3, At(2024, 3, 31, 3, 0),
                                                vx::schedule::TMissedRunPolicy::Skip, tenMinutes);
@@ -346,10 +350,7 @@ TEST(ScheduleTest, ARangeThatEndsBeforeTheFirstRunNeverRuns) {
 TEST(ScheduleTest, RunsThatFellDueWhileNoQueueRan) {
     using vx::schedule::TMissedRunPolicy;
     using vx::schedule::TRangeKind;
-    TPeriod daily;
-    daily.hour = 8;
-    daily.cycle = Days(1);
-    daily.range.start = "20240101";
+    const TPeriod daily = Daily(8, 0, "20240101");
     TPeriod endsOn3rd = daily;
     endsOn3rd.range = {TRangeKind::EndDate, "20240101", 0, "20240103"};
     const double tenMinutes = 10.0 / (24 * 60);
