@@ -117,7 +117,9 @@ TEST(PortalServiceTest, BadRequestsAreAnsweredWithTheirStatusAndWhy) {
         const THttpAnswer answer = AnswerRequest(c.request, DemoUsers);
         EXPECT_EQ(answer.status, c.status);
         EXPECT_THAT(answer.body, HasSubstr(c.description));
-        if (c.status != 200) EXPECT_THAT(answer.body, HasSubstr("<Status code=\"" + std::to_string(c.status) + "\""));
+        if (c.status != 200) {
+            EXPECT_THAT(answer.body, HasSubstr("<Status code=\"" + std::to_string(c.status) + "\""));
+        }
     }
     EXPECT_EQ(AnswerRequest(with([](THttpRequest& r) { r.method = "PUT"; }), DemoUsers).allow, "POST");
 }

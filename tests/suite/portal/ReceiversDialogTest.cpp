@@ -24,7 +24,7 @@ protected:
 
     void SetUp() override {
         NotifyTest::SetUp();
-        const std::string database = folder_ + "VXSERVER.db";
+        const std::string database = ClientFolder() + "VXSERVER.db";
         suite::CreateServerDatabase(database);
         const std::string connection = ado::MakeConnectionString({database, "VXSERVER", ado::TOpenMode::Read});
         server = std::make_unique<portal::TPortalServer>(
