@@ -66,6 +66,15 @@ THttpRequest RequestOf(MHD_Connection* connection, const TRequestState& state) {
             state.body};
 }
 
+// A client's text in a log line: control characters (a forged line break)
+// become "?", and a long text is cut.
+std::string Printable(const std::string& text, std::size_t limit = 200) {
+    std::string printable = text.substr(0, limit);
+    for (char& c : printable)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text.size() > limit ? printable + "..." : printable;
+}
+
 std::string LocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -172,11 +181,12 @@ struct TPortalServer::Impl {
         if (!state) return;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                 state->started);
-        std::string line = LocalTime() + " " + state->client + " " + state->method + " " + state->path + " ";
+        std::string line = LocalTime() + " " + state->client + " " + Printable(state->method) + " " +
+                           Printable(state->path) + " ";
         line += state->status ? std::to_string(state->status) : std::string("no answer");
         line += " " + std::to_string(took.count()) + " ms";
         if (how != MHD_REQUEST_TERMINATED_COMPLETED_OK) line += " (connection ended early)";
-        if (!state->note.empty()) line += ": " + state->note;
+        if (!state->note.empty()) line += ": " + Printable(state->note, 1000);
         log(line);
     }
 };

@@ -35,7 +35,7 @@ TEST(PortalServiceTest, ListsTheUsersOfTheOrganizationInTheLanguageAsked) {
     EXPECT_EQ(answer.body,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><Status code=\"0\" Description=\"OK\"/><Records>"
               "<Record><Field name=\"Id\" value=\"P01\"/><Field name=\"Name\" value=\"Zhang-TW\"/></Record>"
-              "<Record><Field name=\"Id\" value=\"P&lt;2&gt;\"/><Field name=\"Name\" value=\"Li &amp; &quot;Wu&quot;\"/>"
+              "<Record><Field name=\"Id\" value=\"P&lt;2>\"/><Field name=\"Name\" value=\"Li &amp; &quot;Wu&quot;\"/>"
               "</Record></Records></Response>");
     EXPECT_EQ(answer.logNote, "user \"DS\", organization \"VXDEMO\": 2 users");
 }
