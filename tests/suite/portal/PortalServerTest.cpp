@@ -111,6 +111,7 @@ TEST_F(PortalServerTest, TheModulesRequestGetsTheUsersItReads) {
     EXPECT_EQ(PortalUsersOf(ModuleCall("VXDEMO", "ch_US"))[0][1].AsString(), "Zhang");
     EXPECT_THAT(ModuleCall("NOBODY", "zh_CN"), HasSubstr("<Status code=\"1\""));
 
+    server->Stop();  // a request's line is written once its connection is done
     const std::lock_guard lock(logMutex);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_THAT(log[0], AllOf(HasSubstr(" 127.0.0.1 POST /portal/ws 200 "),
