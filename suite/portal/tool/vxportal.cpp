@@ -7,6 +7,7 @@
 #include "suite/portal/PortalUsers.h"
 
 #include "platform/os/Path.h"
+#include "suite/data/Databases.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -75,6 +76,8 @@ portal::TServerOptions Options(const CommandLine& line) {
             throw portal::EConfigError("The registry file " + line.registryFile + " does not exist");
         ::setenv("VX_REGISTRY", line.registryFile.c_str(), 1);
     }
+    // Without an installation there is no user table to answer from.
+    suite::LocateDatabases();
     portal::TServerOptions options = portal::ReadPortalConfig();
     if (line.port) options.port = *line.port;
     if (line.bindAddress) options.bindAddress = *line.bindAddress;
