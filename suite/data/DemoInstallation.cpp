@@ -155,6 +155,7 @@ void CheckOptions(const TDemoInstallationOptions& options) {
         throw rtl::Exception("The user-interface code page must be 936, 950 or 437, not \"" + options.uiCodePage + "\"");
     }
     if (options.serverLibrary.empty()) throw rtl::Exception("The application server library is not named");
+    if (options.portalPort == 0) throw rtl::Exception("The portal service's port must be 1 to 65535, not 0");
     for (const std::string& part : options.serverParts) {
         if (!fs::is_regular_file(part)) throw rtl::Exception("The server part \"" + part + "\" is not a file");
     }
