@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -87,12 +88,16 @@ std::string ServerIni(const TDemoInstallationOptions& options) {
            "ComputerName=127.0.0.1\n"
            "ServerPort=211\n"
            "[AppServer]\n"
+           "BindAddress=127.0.0.1\n"
+           "[Portal]\n"
+           "Port=" + std::to_string(options.portalPort) + "\n"
            "BindAddress=127.0.0.1\n";
 }
 
-// Runs the scripts into a new database next to `file` and moves it into place
-// only when all of them ran.
-void CreateDatabase(const std::string& file, std::initializer_list<std::string_view> scripts) {
+// Runs the scripts, then `finish`, into a new database next to `file` and
+// moves it into place only when all of them ran.
+void CreateDatabase(const std::string& file, std::initializer_list<std::string_view> scripts,
+                    const std::function<void(ado::TVxADOConnection&)>& finish = {}) {
     const std::string building = file + ".new";
     fs::create_directories(fs::path(file).parent_path());
     fs::remove(building);
@@ -100,6 +105,7 @@ void CreateDatabase(const std::string& file, std::initializer_list<std::string_v
         ado::TVxADOConnection db(ado::MakeConnectionString({building, "", ado::TOpenMode::ReadWriteCreate}));
         ado::TTransaction transaction(db);
         for (std::string_view script : scripts) db.ExecSQL(script);
+        if (finish) finish(db);
         transaction.Commit();
     } catch (...) {
         fs::remove(building);
@@ -149,6 +155,7 @@ void CheckOptions(const TDemoInstallationOptions& options) {
         throw rtl::Exception("The user-interface code page must be 936, 950 or 437, not \"" + options.uiCodePage + "\"");
     }
     if (options.serverLibrary.empty()) throw rtl::Exception("The application server library is not named");
+    if (options.portalPort == 0) throw rtl::Exception("The portal service's port must be 1 to 65535, not 0");
     for (const std::string& part : options.serverParts) {
         if (!fs::is_regular_file(part)) throw rtl::Exception("The server part \"" + part + "\" is not a file");
     }
@@ -177,7 +184,7 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     CheckOptions(options);
     const TDemoInstallation files = DemoInstallationFiles(folder);
     if (!options.replace) CheckNothingToReplace(files);
-    CreateCompanyDatabase(files.companyDatabase);
+    CreateCompanyDatabase(files.companyDatabase, PortalServiceUrl(options.portalPort));
     CreateServerDatabase(files.serverDatabase);
     WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
     WriteLanguagePackages(files);
@@ -188,10 +195,23 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     return files;
 }
 
-void CreateCompanyDatabase(const std::string& file) {
-    CreateDatabase(file, {sql::kCompanySchema, sql::kCompanyMessages, sql::kCompanyQueries, sql::kCompanyDemo});
+std::string PortalServiceUrl(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/portal/ws"; }
+
+void CreateCompanyDatabase(const std::string& file, const std::string& portalServiceUrl) {
+    const auto runPortal = [&portalServiceUrl](ado::TVxADOConnection& db) {
+        if (portalServiceUrl.empty()) return;
+        ado::TVxADOQuery settings(&db);
+        settings.SetSQL("UPDATE VXRINTMA SET MA003 = 'Y' WHERE MA001 = 'StartupPortal'; "
+                        "UPDATE VXRINTMA SET MA003 = :URL WHERE MA001 = 'Portal WS'");
+        settings.Parameters().ParamByName("URL").Value = rtl::Variant(portalServiceUrl);
+        settings.ExecSQL();
+    };
+    CreateDatabase(file, {sql::kCompanySchema, sql::kCompanyMessages, sql::kCompanyQueries, sql::kCompanyDemo},
+                   runPortal);
 }
 
-void CreateServerDatabase(const std::string& file) { CreateDatabase(file, {sql::kServerSchema, sql::kServerDemo}); }
+void CreateServerDatabase(const std::string& file) {
+    CreateDatabase(file, {sql::kServerSchema, sql::kServerDemo, sql::kPortalSchema, sql::kPortalDemo});
+}
 
 }  // namespace suite

@@ -11,5 +11,7 @@ extern const std::string_view kCompanyQueries;
 extern const std::string_view kCompanyDemo;
 extern const std::string_view kServerSchema;
 extern const std::string_view kServerDemo;
+extern const std::string_view kPortalSchema;
+extern const std::string_view kPortalDemo;
 
 }  // namespace suite::sql

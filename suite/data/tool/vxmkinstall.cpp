@@ -1,6 +1,7 @@
 // vxmkinstall: lays out a demo installation of the suite in a folder.
 
 #include "platform/os/SysInfo.h"
+#include "platform/rtl/StrUtils.h"
 #include "suite/data/DemoInstallation.h"
 
 #include <exception>
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: vxmkinstall FOLDER [--ui-codepage 936|950|437] [--replace] [--server-library FILE]
-                   [--server-part FILE]...
+                   [--server-part FILE]... [--portal-port N]
 
 Lays out a demo installation in FOLDER: the registry file registry.reg (use it
 as VX_REGISTRY), client/CoravelC.ini, server/CoravelS.ini, and the company
@@ -27,6 +28,9 @@ from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
   --server-part FILE     a program's server part copied into server/S_PKG, the
                          server's work folder (default: TRQB58S.so next to
                          vxmkinstall when it is there); may be given again
+  --portal-port N        the port of the portal service vxportal on 127.0.0.1
+                         (default 8210): CoravelS.ini [Portal] Port, and the
+                         company's settings 'StartupPortal' "Y" and 'Portal WS'
 
 Each server part is also packed into its archive in server/S_PKG and listed in
 the package list signed with the installation's private key
@@ -38,6 +42,13 @@ struct CommandLine {
     std::string folder;
     suite::TDemoInstallationOptions options;
 };
+
+std::uint16_t PortalPort(const std::string& text) {
+    int port = 0;
+    if (!rtl::TryStrToInt(text, port) || port < 1 || port > 65535)
+        throw std::invalid_argument("--portal-port \"" + text + "\" is not a port (1 to 65535)");
+    return static_cast<std::uint16_t>(port);
+}
 
 CommandLine Parse(const std::vector<std::string>& args) {
     CommandLine line;
@@ -53,6 +64,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
         else if (arg == "--server-library") line.options.serverLibrary = value();
         else if (arg == "--server-part") line.options.serverParts.push_back(value());
         else if (arg == "--replace") line.options.replace = true;
+        else if (arg == "--portal-port") line.options.portalPort = PortalPort(value());
         else if (!arg.empty() && arg[0] != '-' && line.folder.empty()) line.folder = arg;
         else throw std::invalid_argument("Unexpected argument \"" + arg + "\"");
     }
@@ -85,7 +97,8 @@ int main(int argc, char** argv) {
                   << "  company database " << files.companyDatabase << "\n"
                   << "  server database  " << files.serverDatabase << "\n"
                   << "  server parts in  " << files.serverPartFolder << "\n"
-                  << "  package key      " << files.packageKeyFile << "\n";
+                  << "  package key      " << files.packageKeyFile << "\n"
+                  << "  portal service   " << suite::PortalServiceUrl(line.options.portalPort) << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "vxmkinstall: " << e.what() << "\n";
