@@ -20,6 +20,7 @@ constexpr std::size_t kMebibyte = 1u << 20;
 
 struct CommandLine {
     bool help = false;
+    bool worker = false;
     std::string registryFile;
     std::string configFile;
     std::optional<int> port;
@@ -48,6 +49,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (option == "--help" || option == "-h") line.help = true;
+        else if (option == "--worker" && !inlineValue) line.worker = true;
         else if (option == "--config") line.configFile = value();
         else if (option == "--registry") line.registryFile = value();
         else if (option == "--port") line.port = PortNumber(value(), "--port");
@@ -118,6 +120,14 @@ void ReadLimits(const os::TIniFile& ini, midas::HostOptions& host) {
     host.idleTimeout = Seconds(ini, "IdleTimeout", host.idleTimeout);
 }
 
+void ReadQueueSettings(const std::string& fileName, jobs::TWorkerSettings& queue) {
+    try {
+        queue = jobs::ReadWorkerSettings(fileName);
+    } catch (const rtl::Exception& e) {
+        throw EUsageError(e.Message());
+    }
+}
+
 void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     const os::TIniFile ini(fileName);
     RefuseUnreadable("configuration file", fileName, ini.ReadError());
@@ -149,6 +159,7 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
     const CommandLine line = ParseArguments(args);
     DaemonConfig config;
     config.help = line.help;
+    config.worker = line.worker;
     if (config.help) return config;
 
     if (!line.registryFile.empty()) {
@@ -160,6 +171,11 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
     if (!line.configFile.empty() && !os::FileExists(line.configFile))
         throw EUsageError("The configuration file " + line.configFile + " does not exist");
     config.configFile = line.configFile.empty() ? DefaultConfigFile() : line.configFile;
+    if (!config.configFile.empty()) ReadQueueSettings(config.configFile, config.queue);
+    if (config.worker) {
+        if (line.port || line.bindAddress) throw EUsageError("--worker listens on no port: --port and --bind do not apply");
+        return config;
+    }
     if (!config.configFile.empty()) ReadConfigFile(config.configFile, config.host);
 
     if (line.port) config.host.port = static_cast<std::uint16_t>(*line.port);
@@ -170,9 +186,18 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return R"(Usage: vxappserver [options]
+       vxappserver --worker [--registry FILE] [--config FILE]
 
 Serves the classes registered by ProgID (in this process or through the
-registry file's InprocServer32 keys) to socket connections over TCP.
+registry file's InprocServer32 keys) to socket connections over TCP, and runs
+the job queue of the server database. With --worker it runs the job queue
+alone, as the installation's worker: the server object in a client's process
+(server 127.0.0.1) starts it when a request is registered and none runs.
+
+One process per server database runs the queue: the one that holds the lock
+file "<server database>.worker.lock". A worker that finds it held exits at
+once (status 0); a daemon that finds it held serves its clients and leaves the
+queue to the holder until the lock is free.
 
 Options:
   --config FILE    the server configuration (CoravelS.ini); by default the
@@ -186,6 +211,9 @@ Options:
   --port N         the port to listen on, instead of the configuration's;
                    0 takes any free port
   --bind ADDRESS   the address to listen on, instead of the configuration's
+  --worker         run the job queue only (no TCP); ends once no request has
+                   waited for [AppServer] WorkerIdleExit seconds, or when the
+                   registry file is gone
   --help           this text
 
 Configuration keys:
@@ -211,11 +239,18 @@ Configuration keys:
                                  object, TLS handshake included (default 15)
   [AppServer] IdleTimeout        seconds a connection may wait between calls
                                  before it is closed (default 900)
+  [AppServer] QueueInterval      seconds between two steps of the job queue
+                                 (default 5)
+  [AppServer] HeartbeatTimeout   seconds after a worker's last heartbeat that
+                                 it counts as gone (default 60)
+  [AppServer] WorkerIdleExit     seconds a --worker waits with no request
+                                 waiting before it ends (default 600; 0 never)
 
 On start the daemon prints "vxappserver listening on ADDRESS:PORT" with the
 port it bound, then one line per call (time, client, call, duration, outcome;
 never argument values) and per connection event. SIGINT or SIGTERM stops it
-once the running calls have answered; a second signal stops it at once.
+once the running calls and the running request have ended; a second signal
+stops it at once.
 )";
 }
 

@@ -1,0 +1,45 @@
+#include "suite/appserver/jobs/Worker.h"
+
+#include "platform/os/IniFile.h"
+#include "platform/rtl/SysUtils.h"
+#include "suite/data/Databases.h"
+#include "support/CoravelINI.h"
+
+namespace jobs {
+namespace {
+
+std::chrono::seconds SecondsSetting(const os::TIniFile& ini, const char* key, std::chrono::seconds defaultValue,
+                                    int minimum) {
+    const int value = ini.ReadInteger("AppServer", key, static_cast<int>(defaultValue.count()));
+    if (value < minimum)
+        throw rtl::Exception("[AppServer] " + std::string(key) + " in " + ini.FileName() + " must be at least " +
+                             std::to_string(minimum) + ", not " + std::to_string(value));
+    return std::chrono::seconds(value);
+}
+
+std::string ServerDatabaseFile() {
+    const suite::TDatabaseLocation location = suite::LocateDatabases();
+    return suite::DatabaseFileName(location, location.serverDatabase);
+}
+
+}  // namespace
+
+TWorkerSettings ReadWorkerSettings(const std::string& configFile) {
+    TWorkerSettings settings;
+    if (configFile.empty()) return settings;
+    const os::TIniFile ini(configFile);
+    if (ini.ReadError())
+        throw rtl::Exception("The configuration file " + configFile + " cannot be read: " + ini.ReadError().message());
+    settings.queueInterval = SecondsSetting(ini, "QueueInterval", settings.queueInterval, 1);
+    settings.heartbeatTimeout = SecondsSetting(ini, "HeartbeatTimeout", settings.heartbeatTimeout, 1);
+    settings.idleExit = SecondsSetting(ini, "WorkerIdleExit", settings.idleExit, 0);
+    return settings;
+}
+
+TWorkerSettings InstallationWorkerSettings() { return ReadWorkerSettings(vx::TCoravelIniS().IniFileName); }
+
+std::string WorkerLockFileName() { return ServerDatabaseFile() + ".worker.lock"; }
+
+std::string WorkerLogFileName() { return ServerDatabaseFile() + ".worker.log"; }
+
+}  // namespace jobs
