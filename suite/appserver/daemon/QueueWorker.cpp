@@ -82,9 +82,16 @@ void TQueueWorker::Step() {
     try {
         const rtl::TDateTime now = rtl::Now();
         if (!(lock_ && lock_->Locked()) && !TakeQueue(now)) return;
-        WriteHeartbeat(now);
+        // A heartbeat that cannot be written does not hold up the queue.
+        bool beat = true;
+        try {
+            WriteHeartbeat(now);
+        } catch (const std::exception& e) {
+            ReportFailure(std::string("the heartbeat cannot be written: ") + e.what());
+            beat = false;
+        }
         const int ran = queue_.Step(now);
-        lastFailure_.clear();
+        if (beat) lastFailure_.clear();
         if (ran > 0) log_("vxappserver queue: " + std::to_string(ran) + " request(s) ran");
     } catch (const std::exception& e) {
         ReportFailure(e.what());
