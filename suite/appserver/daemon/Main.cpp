@@ -62,10 +62,11 @@ sigset_t StopSignals() {
 // Waits for a stop signal, then stops the queue and the host (when serving):
 // a running request and running calls may finish, but a second signal ends
 // the process at once.
-void RunUntilStopped(midas::TAppServerHost* host, appserver::TQueueWorker& worker, const sigset_t& signals) {
+void RunUntilStopped(midas::TAppServerHost* host, appserver::TQueueWorker& worker, const sigset_t& signals,
+                     void (*writeLine)(const std::string&)) {
     int signal = 0;
     sigwait(&signals, &signal);
-    if (signal != SIGUSR1) WriteLine(std::string("vxappserver stopping on ") + strsignal(signal));
+    if (signal != SIGUSR1) writeLine(std::string("vxappserver stopping on ") + strsignal(signal));
 
     std::atomic<bool> stopped = false;
     std::thread stopper([&] {
@@ -77,7 +78,7 @@ void RunUntilStopped(midas::TAppServerHost* host, appserver::TQueueWorker& worke
     while (!stopped) {
         const int second = sigtimedwait(&signals, nullptr, &pollInterval);
         if (second > 0 && second != SIGUSR1) {
-            WriteLine("vxappserver stopping at once on a second signal");
+            writeLine("vxappserver stopping at once on a second signal");
             _exit(kExitFailure);
         }
     }
@@ -100,7 +101,7 @@ int RunWorker(const appserver::DaemonConfig& config, const sigset_t& signals) {
     case appserver::TQueueWorker::TStart::Running:
         break;
     }
-    RunUntilStopped(nullptr, worker, signals);
+    RunUntilStopped(nullptr, worker, signals, WriteStampedLine);
     WriteStampedLine("vxappserver worker stopped");
     return 0;
 }
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
         std::cerr << "vxappserver: " << e.what() << "\n";
         return kExitFailure;
     }
-    RunUntilStopped(&host, worker, signals);
+    RunUntilStopped(&host, worker, signals, WriteLine);
     WriteLine("vxappserver stopped");
     return 0;
 }

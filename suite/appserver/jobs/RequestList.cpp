@@ -95,8 +95,9 @@ std::string FormatRequestTable(const std::vector<TRequestSummary>& requests) {
     for (const TRequestSummary& request : requests) {
         table += Padded(request.number, 8) + Padded(request.program, programWidth) + Padded(request.user, userWidth) +
                  Padded(StateName(request.state), 7) + Padded(request.nextRun ? Shown(*request.nextRun) : "-", 19) +
-                 Padded(std::to_string(request.runsDone), 4) + Padded(std::to_string(request.missedRuns), 6) +
-                 FirstLine(request.message) + "\n";
+                 rtl::TrimRight(Padded(std::to_string(request.runsDone), 4) +
+                                Padded(std::to_string(request.missedRuns), 6) + FirstLine(request.message)) +
+                 "\n";
     }
     return table;
 }

@@ -5,6 +5,7 @@
 #include "platform/os/FileLock.h"
 #include "platform/os/Process.h"
 #include "platform/os/SysInfo.h"
+#include "platform/rtl/StrUtils.h"
 #include "suite/appserver/jobs/Heartbeat.h"
 #include "suite/appserver/jobs/Worker.h"
 #include "tests/platform/midas/MidasTestSupport.h"
@@ -278,6 +279,43 @@ TEST_F(WorkerTest, AWorkerProgramThatCannotStartIsNamedInTheCheck) {
     EXPECT_EQ(Request({}), "00000001") << ErrorDescript();
     EXPECT_THAT(CheckQueueWorker(), HasSubstr("No job-queue worker has run yet, and starting one failed: Cannot start " +
                                               Folder() + "missing/vxappserver: No such file or directory"));
+}
+
+}  // namespace
+
+namespace {
+
+class WorkerSettingsTest : public ostest::TempFolderTest {};
+
+TEST_F(WorkerSettingsTest, SettingsOutOfTheirRangeAreRefusedWithKeyAndFile) {
+    const struct {
+        const char* keys;
+        int interval, timeout, idleExit;
+        const char* refusal;
+    } cases[] = {
+        {"", 5, 60, 600, ""},
+        {"QueueInterval=1\nHeartbeatTimeout=30\nWorkerIdleExit=0\n", 1, 30, 0, ""},
+        {"QueueInterval=0\n", 0, 0, 0, "[AppServer] QueueInterval in FILE must be at least 1, not 0"},
+        {"HeartbeatTimeout=0\n", 0, 0, 0, "[AppServer] HeartbeatTimeout in FILE must be at least 1, not 0"},
+        {"WorkerIdleExit=-5\n", 0, 0, 0, "[AppServer] WorkerIdleExit in FILE must be at least 0, not -5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string file = WriteFile("CoravelS.ini", std::string("[AppServer]\n") + c.keys);
+        if (*c.refusal) {
+            try {
+                jobs::ReadWorkerSettings(file);
+                ADD_FAILURE() << "accepted";
+            } catch (const rtl::Exception& e) {
+                EXPECT_EQ(e.Message(), rtl::StringReplace(c.refusal, "FILE", file, rtl::rfReplaceAll));
+            }
+            continue;
+        }
+        const jobs::TWorkerSettings settings = jobs::ReadWorkerSettings(file);
+        EXPECT_EQ(settings.queueInterval.count(), c.interval);
+        EXPECT_EQ(settings.heartbeatTimeout.count(), c.timeout);
+        EXPECT_EQ(settings.idleExit.count(), c.idleExit);
+    }
 }
 
 }  // namespace
