@@ -31,6 +31,7 @@ constexpr std::chrono::milliseconds kLookInterval{100};
 // next worker is started at once (two at once leave one running).
 struct TLastStart {
     std::mutex mutex;
+    std::string lockFile;  // of the server database it was started for
     int pid = 0;
     std::string error;  // why it could not be started, "" when it was
 };
@@ -51,10 +52,11 @@ bool HasBeaten(int pid) {
     return false;
 }
 
-void StartWorker(const std::string& program) {
+void StartWorker(const std::string& program, const std::string& lockFile) {
     TLastStart& last = LastStart();
     std::lock_guard lock(last.mutex);
-    if (os::ProcessRunning(last.pid) && !HasBeaten(last.pid)) return;
+    if (last.lockFile == lockFile && os::ProcessRunning(last.pid) && !HasBeaten(last.pid)) return;
+    last.lockFile = lockFile;
     last.pid = 0;
     try {
         const std::string registry = std::filesystem::absolute(os::RegistryFileName()).string();
@@ -65,16 +67,16 @@ void StartWorker(const std::string& program) {
     }
 }
 
-int LastStartedWorker() {
+int LastStartedWorker(const std::string& lockFile) {
     TLastStart& last = LastStart();
     std::lock_guard lock(last.mutex);
-    return last.pid;
+    return last.lockFile == lockFile ? last.pid : 0;
 }
 
 // Waits for a worker this process started to take the queue, while it runs.
 bool QueueTaken(const std::string& lockFile) {
     const auto giveUp = std::chrono::steady_clock::now() + kStartPatience;
-    const int worker = LastStartedWorker();
+    const int worker = LastStartedWorker(lockFile);
     while (!os::TFileLock::IsHeld(lockFile)) {
         if (!os::ProcessRunning(worker) || std::chrono::steady_clock::now() > giveUp) return false;
         std::this_thread::sleep_for(kLookInterval);
@@ -89,7 +91,8 @@ std::string WhyNoWorker(const std::optional<rtl::TDateTime>& lastBeat) {
     if (program.empty()) return text + ", and the registry names none to start (" + RegistryKeyOfWorker() + ")";
     TLastStart& last = LastStart();
     std::lock_guard lock(last.mutex);
-    if (!last.error.empty()) return text + ", and starting one failed: " + last.error;
+    if (!last.error.empty() && last.lockFile == jobs::WorkerLockFileName())
+        return text + ", and starting one failed: " + last.error;
     return text + ", and the one started did not take the queue (see " + jobs::WorkerLogFileName() + ")";
 }
 
@@ -97,9 +100,10 @@ std::string WhyNoWorker(const std::optional<rtl::TDateTime>& lastBeat) {
 
 void ActivateQueueWorker() {
     try {
-        if (os::TFileLock::IsHeld(jobs::WorkerLockFileName())) return;
+        const std::string lockFile = jobs::WorkerLockFileName();
+        if (os::TFileLock::IsHeld(lockFile)) return;
         const std::string program = os::LocalServerFileName(kReportCounterProgId);
-        if (!program.empty()) StartWorker(program);
+        if (!program.empty()) StartWorker(program, lockFile);
     } catch (const std::exception&) {
         // The request is stored; QueueWorkerProblem tells why no worker runs it.
     }

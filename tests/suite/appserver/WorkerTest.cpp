@@ -89,17 +89,19 @@ protected:
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
 
-    // The worker processes of this installation still running.
+    // The worker processes of this installation still running (those started
+    // by activation too, which may not have beaten yet).
     std::set<int> WorkerProcesses() {
-        std::set<int> pids = started_;
-        try {
-            ado::TVxADOConnection server(suite::ServerDatabaseConnectionString());
-            for (const jobs::TWorkerBeat& beat : jobs::WorkerBeats(server)) pids.insert(beat.processId);
-        } catch (const std::exception&) {
-        }
         std::set<int> running;
-        for (const int pid : pids)
-            if (Alive(pid) && ProcFile(pid, "cmdline").find(files_.registryFile) != std::string::npos) running.insert(pid);
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const int pid = std::stoi(name);
+            const std::string command = ProcFile(pid, "cmdline");
+            if (command.find(files_.registryFile) != std::string::npos && command.find("--worker") != std::string::npos &&
+                Alive(pid))
+                running.insert(pid);
+        }
         return running;
     }
     static void EndProcess(int pid) {
@@ -120,10 +122,14 @@ protected:
     }
 
     int StartWorker(const std::string& logFile) {
-        const int pid = os::StartDetached(
+        return os::StartDetached(
             {os::ExecutableFolder() + "vxappserver", "--registry", files_.registryFile, "--worker"}, logFile);
-        started_.insert(pid);
-        return pid;
+    }
+    // Kills the worker holding the queue and waits until the queue is free
+    // (the process may look ended while its last thread still holds the lock).
+    void KillWorker(int pid) {
+        ::kill(pid, SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return !Alive(pid) && !os::TFileLock::IsHeld(jobs::WorkerLockFileName()); }));
     }
 
     jobs::TState StateWhenEnded(const std::string& number) {
@@ -136,8 +142,6 @@ protected:
     }
     std::string WorkerLog() { return midastest::ReadFile(jobs::WorkerLogFileName()); }
     std::string CheckQueueWorker() { return server_->Call("CheckQueueWorker").AsString(); }
-
-    std::set<int> started_;
 };
 
 TEST_F(WorkerTest, ARequestRegisteredInProcessStartsTheWorkerWhichRunsItDetachedFromTheClient) {
@@ -217,8 +221,7 @@ TEST_F(WorkerTest, AWorkerKilledInMidRunLeavesAFailedRequestAndAPeriodicOneGoesO
     // Killed while the first runs; the next client's check starts another.
     int worker = BeatingWorker();
     ASSERT_NE(worker, 0);
-    ::kill(worker, SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return !Alive(worker); }));
+    KillWorker(worker);
     EXPECT_EQ(CheckQueueWorker(), "");
     EXPECT_EQ(StateWhenEnded(once), jobs::TState::Failed) << WorkerLog();
     EXPECT_THAT(Stored(once).message, HasSubstr("The application server stopped during the run."));
@@ -227,8 +230,8 @@ TEST_F(WorkerTest, AWorkerKilledInMidRunLeavesAFailedRequestAndAPeriodicOneGoesO
     ASSERT_TRUE(runsStarted(2)) << WorkerLog();
     ASSERT_TRUE(WaitFor([&] { return Stored(periodic).state == jobs::TState::Running; }));
     worker = BeatingWorker();
-    ::kill(worker, SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return !Alive(worker); }));
+    ASSERT_NE(worker, 0);
+    KillWorker(worker);
     std::filesystem::remove(hold);
     EXPECT_EQ(CheckQueueWorker(), "");
     ASSERT_TRUE(WaitFor([&] { return Stored(periodic).state == jobs::TState::Waiting; })) << WorkerLog();
