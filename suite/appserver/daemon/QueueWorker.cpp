@@ -22,6 +22,7 @@ TQueueWorker::TStart TQueueWorker::Start() {
     const bool taken = TakeQueue(started_);
     if (!taken && options_.role == jobs::TWorkerRole::Worker) return heldByAnother_ ? TStart::QueueTaken : TStart::Failed;
     thread_ = std::thread([this] { Loop(); });
+    beatThread_ = std::thread([this] { BeatLoop(); });
     return TStart::Running;
 }
 
@@ -32,6 +33,7 @@ void TQueueWorker::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (beatThread_.joinable()) beatThread_.join();
 }
 
 void TQueueWorker::Loop() {
@@ -43,6 +45,7 @@ void TQueueWorker::Loop() {
         lock.lock();
         if (end) {
             stopping_ = true;
+            wake_.notify_all();
             if (options_.ended) options_.ended();
             break;
         }
@@ -56,12 +59,18 @@ bool TQueueWorker::TakeQueue(rtl::TDateTime now) {
     try {
         if (!lock_) lock_ = std::make_unique<os::TFileLock>(jobs::WorkerLockFileName());
         heldByAnother_ = !lock_->TryLock();
+        holding_ = !heldByAnother_;
         if (heldByAnother_) {
             ReportFailure("the queue is left to the worker holding " + lock_->FileName());
             return false;
         }
         log_("vxappserver queue: runs the queue (lock " + lock_->FileName() + ")");
         lastFailure_.clear();
+        {
+            std::lock_guard lock(mutex_);
+            beatNow_ = true;  // the heartbeat says so at once
+        }
+        wake_.notify_all();
         const bool directRuns = options_.role == jobs::TWorkerRole::Daemon;
         const int recovered = queue_.RecoverInterrupted(now, directRuns);
         if (recovered > 0) log_("vxappserver queue: " + std::to_string(recovered) + " interrupted run(s) ended as failed");
@@ -78,20 +87,35 @@ void TQueueWorker::WriteHeartbeat(rtl::TDateTime now) {
     jobs::Beat(connection, {os::ComputerName(), static_cast<int>(::getpid()), options_.role, started_, now});
 }
 
+// The heartbeat has a thread of its own, so that it goes on while a long
+// request runs; it beats while this process holds the queue. One that cannot
+// be written is logged once and holds nothing up.
+void TQueueWorker::BeatLoop() {
+    std::string lastFailure;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (holding_) {
+            lock.unlock();
+            try {
+                WriteHeartbeat(rtl::Now());
+                lastFailure.clear();
+            } catch (const std::exception& e) {
+                if (lastFailure != e.what()) log_(std::string("vxappserver queue: the heartbeat cannot be written: ") + e.what());
+                lastFailure = e.what();
+            }
+            lock.lock();
+        }
+        wake_.wait_for(lock, options_.settings.queueInterval, [this] { return stopping_ || beatNow_; });
+        beatNow_ = false;
+    }
+}
+
 void TQueueWorker::Step() {
     try {
         const rtl::TDateTime now = rtl::Now();
         if (!(lock_ && lock_->Locked()) && !TakeQueue(now)) return;
-        // A heartbeat that cannot be written does not hold up the queue.
-        bool beat = true;
-        try {
-            WriteHeartbeat(now);
-        } catch (const std::exception& e) {
-            ReportFailure(std::string("the heartbeat cannot be written: ") + e.what());
-            beat = false;
-        }
         const int ran = queue_.Step(now);
-        if (beat) lastFailure_.clear();
+        lastFailure_.clear();
         if (ran > 0) log_("vxappserver queue: " + std::to_string(ran) + " request(s) ran");
     } catch (const std::exception& e) {
         ReportFailure(e.what());
@@ -119,6 +143,7 @@ bool TQueueWorker::ShouldEnd() {
         const auto steadyNow = std::chrono::steady_clock::now();
         if (!NothingWaiting()) lastBusy_ = steadyNow;
         if (steadyNow - lastBusy_ < options_.settings.idleExit) return false;
+        holding_ = false;
         lock_->Unlock();
         if (NothingWaiting()) {
             log_("vxappserver worker: no request has waited for " +
@@ -126,7 +151,8 @@ bool TQueueWorker::ShouldEnd() {
             return true;
         }
         lastBusy_ = steadyNow;
-        return !lock_->TryLock();  // another worker took the queue meanwhile
+        holding_ = lock_->TryLock();
+        return !holding_;  // another worker took the queue meanwhile
     } catch (const std::exception& e) {
         ReportFailure(e.what());
         return false;

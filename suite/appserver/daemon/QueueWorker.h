@@ -2,7 +2,8 @@
 // The queue worker of vxappserver: runs the job queue (suite/appserver/jobs)
 // in a thread of its own, once at the start and then at every interval, until
 // Stop, while it holds the queue's lock (jobs/Worker.h) so that one process
-// per server database runs the queue. It writes its heartbeat at every step.
+// per server database runs the queue. While it holds the lock, a second thread
+// writes its heartbeat at every interval, also while a long request runs.
 //
 // Two roles:
 //   Daemon  the TCP daemon's queue: without the lock (another worker holds it)
@@ -17,6 +18,7 @@
 #include "suite/appserver/jobs/JobQueue.h"
 #include "suite/appserver/jobs/Worker.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -58,6 +60,7 @@ private:
     void Step();
     bool TakeQueue(rtl::TDateTime now);
     void WriteHeartbeat(rtl::TDateTime now);
+    void BeatLoop();
     // For the installation's worker: whether to end now.
     bool ShouldEnd();
     bool NothingWaiting();
@@ -73,9 +76,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool beatNow_ = false;
     std::string lastFailure_;
     bool heldByAnother_ = false;
+    std::atomic<bool> holding_ = false;  // this process holds the queue's lock
     std::thread thread_;
+    std::thread beatThread_;
 };
 
 }  // namespace appserver

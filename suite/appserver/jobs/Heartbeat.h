@@ -1,8 +1,8 @@
 #pragma once
 // The heartbeat of the job queue's worker (table VXWORKER of the server
-// database): the process that runs the queue writes its row, one per machine,
-// at every step, so that a client can tell whether a worker is alive and
-// since when none has been. A server database made before the table existed
+// database): the process that runs the queue writes its row, one per
+// machine, every interval while it holds the queue, so that a client can
+// tell whether a worker is alive and since when none has been. A server database made before the table existed
 // gets it at the first beat; until then it has no beats.
 
 #include "platform/ado/VxADO.h"

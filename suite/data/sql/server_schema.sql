@@ -72,7 +72,7 @@ CREATE TABLE VXREQUESTLOG (
 );
 
 -- The heartbeat of the job queue's worker on each machine: the process that
--- runs the queue writes its row at every step, so a client can tell whether
+-- runs the queue writes its row every interval, so a client can tell whether
 -- any worker is alive and since when none has been.
 CREATE TABLE IF NOT EXISTS VXWORKER (
     WK001 VARCHAR(60) NOT NULL PRIMARY KEY,  -- machine

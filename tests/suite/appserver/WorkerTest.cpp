@@ -229,6 +229,13 @@ TEST_F(WorkerTest, AWorkerKilledInMidRunLeavesAFailedRequestAndAPeriodicOneGoesO
     // The periodic request runs now, and is killed too.
     ASSERT_TRUE(runsStarted(2)) << WorkerLog();
     ASSERT_TRUE(WaitFor([&] { return Stored(periodic).state == jobs::TState::Running; }));
+    // The heartbeat goes on while the run holds the queue.
+    const auto lastBeat = [] {
+        ado::TVxADOConnection server(suite::ServerDatabaseConnectionString());
+        return jobs::LastBeat(server).value_or(rtl::TDateTime());
+    };
+    const rtl::TDateTime beatInRun = lastBeat();
+    EXPECT_TRUE(WaitFor([&] { return lastBeat() > beatInRun; }));
     worker = BeatingWorker();
     ASSERT_NE(worker, 0);
     KillWorker(worker);
