@@ -75,6 +75,16 @@ std::string SchemePropertySuffix(const vcl::TComponent& control) {
     return "";
 }
 
+// Why no worker runs the server's job queue, "" when one does. A server
+// without the check (an older one) has nothing to say.
+std::string QueueWorkerProblem(const rtl::Variant& appServer) {
+    try {
+        return rtl::Trim(rtl::VarToStr(appServer.AsObject()->Call("CheckQueueWorker")));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 // ---- The form resource ----------------------------------------------------------------------
@@ -658,6 +668,8 @@ void TfrmBaseOpt::Submit() {
         return;
     }
     ReportMessage((Interactive ? "I;000004;" : "I;-000004;") + answer);
+    if (const std::string problem = QueueWorkerProblem(AppServer); !problem.empty())
+        ReportMessage((Interactive ? "W;000048;" : "W;-000048;") + rtl::StringReplace(problem, ";", ",", rtl::rfReplaceAll));
     RequestState = 1;
     RequestNumber = answer;
     if (CloseAfterSubmit) Close();

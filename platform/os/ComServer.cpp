@@ -20,17 +20,23 @@ void LoadServerLibrary(std::string_view progId, const std::string& library) {
     throw rtl::EOleError("The server library \"" + library + "\"" + ofClass + " does not register it");
 }
 
-}  // namespace
-
-std::string InprocServerFileName(std::string_view progId) {
+// The default value of a key below the ProgID's, made absolute against the
+// registry file's folder.
+std::string ServerFileName(std::string_view progId, std::string_view subKey) {
     TRegistry reg;
     reg.RootKey = HKEY_CLASSES_ROOT;
-    const std::string key = std::string("\\").append(progId).append("\\InprocServer32");
+    const std::string key = std::string("\\").append(progId).append("\\").append(subKey);
     if (progId.empty() || !reg.OpenKeyReadOnly(key)) return {};
-    std::string library = rtl::Trim(reg.ReadString(""));
-    if (library.empty() || IsAbsolutePath(library)) return library;
-    return ExtractFilePath(RegistryFileName()) + library;
+    std::string file = rtl::Trim(reg.ReadString(""));
+    if (file.empty() || IsAbsolutePath(file)) return file;
+    return ExtractFilePath(RegistryFileName()) + file;
 }
+
+}  // namespace
+
+std::string InprocServerFileName(std::string_view progId) { return ServerFileName(progId, "InprocServer32"); }
+
+std::string LocalServerFileName(std::string_view progId) { return ServerFileName(progId, "LocalServer32"); }
 
 rtl::AutoObjectPtr CreateOleObject(std::string_view progId) {
     if (!rtl::FindClassFactory(progId)) {

@@ -14,6 +14,12 @@ namespace os {
 // file's folder when it is relative; "" when the registry names none.
 std::string InprocServerFileName(std::string_view progId);
 
+// The program the registry names to serve the ProgID out of process: the
+// default value of HKEY_CLASSES_ROOT\<ProgID>\LocalServer32, made absolute
+// the same way; "" when the registry names none. Its caller decides when to
+// start it and with which arguments.
+std::string LocalServerFileName(std::string_view progId);
+
 // A new object of the class registered for the ProgID. When no class factory
 // is registered in the process, the registry's server library is loaded (and
 // stays loaded); its start code registers its classes, and the factory is looked

@@ -41,6 +41,13 @@ void WriteTextFile(const std::string& file, const std::string& text) {
     if (!out) throw rtl::EOSError("Cannot write " + file);
 }
 
+// The job queue's worker that the in-process server object starts when none runs.
+std::string WorkerEntry(const TDemoInstallationOptions& options) {
+    if (options.workerProgram.empty()) return {};
+    return "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\LocalServer32]\n"
+           "@=" + RegistryText(options.workerProgram) + "\n";
+}
+
 std::string RegistryFile(const TDemoInstallation& files, const TDemoInstallationOptions& options,
                          const std::string& publicKey) {
     return "; Registry of the demo installation, written by vxmkinstall.\n"
@@ -49,7 +56,7 @@ std::string RegistryFile(const TDemoInstallation& files, const TDemoInstallation
            "\"ServerPath\"=" + RegistryText(files.serverFolder) + "\n"
            "\"ProfileType\"=\"0\"\n"
            "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
-           "@=" + RegistryText(options.serverLibrary) + "\n"
+           "@=" + RegistryText(options.serverLibrary) + "\n" + WorkerEntry(options) +
            "; The self-update of server parts, checked against the package list signed with this key.\n"
            "[HKEY_LOCAL_MACHINE\\Software\\TORV\\Fenwold]\n"
            "\"GoAhead\"=\"1\"\n"

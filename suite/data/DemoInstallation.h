@@ -4,7 +4,8 @@
 //
 //   FOLDER/registry.reg              the registry (VX_REGISTRY): ClientPath,
 //                                    ServerPath, ProfileType, the server
-//                                    library of "ReportCounterS.dmReportCounter",
+//                                    library of "ReportCounterS.dmReportCounter"
+//                                    and the worker program it starts,
 //                                    and the self-update's switch GoAhead with
 //                                    the installation's PublicKey
 //   FOLDER/client/CoravelC.ini       the workstation: server 127.0.0.1, port 211
@@ -42,6 +43,8 @@ inline constexpr std::uint16_t kDefaultPortalPort = 8210;
 
 struct TDemoInstallationOptions {
     std::string serverLibrary;        // the ReportCounterS library the registry names
+    std::string workerProgram;        // the job queue's worker (vxappserver) the registry
+                                      // names to start; "" names none
     std::vector<std::string> serverParts;  // server-part libraries copied into S_PKG
     std::string uiCodePage = "936";   // "936", "950" or "437"
     bool replace = false;             // replace the files of an earlier installation

@@ -27,6 +27,8 @@ public:
     std::string Answer = "202405150001";  // "ERROR", or a request number
     bool FailRequest = false;
     std::string LastError = "queue is full";
+    // What CheckQueueWorker answers; none: the server lacks the method (an older one).
+    std::optional<std::string> WorkerProblem = "";
 
     TFakeAppServer() : DispatchObject("FakeAppServer") {
         DefineMethod("SQLType", 0, [this](Args&) {
@@ -45,6 +47,10 @@ public:
             return rtl::Variant(Answer);
         });
         DefineMethod("ErrorDescript", 0, [this](Args&) { return rtl::Variant(LastError); });
+        DefineMethod("CheckQueueWorker", 0, [this](Args&) {
+            if (!WorkerProblem) throw rtl::EOleError("Unknown name \"CheckQueueWorker\"");
+            return rtl::Variant(*WorkerProblem);
+        });
     }
 };
 

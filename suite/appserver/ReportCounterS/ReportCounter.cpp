@@ -5,6 +5,7 @@
 #include "suite/appserver/ReportCounterS/Requests.h"
 #include "suite/data/Rights.h"
 #include "suite/appserver/ReportCounterS/Schemes.h"
+#include "suite/appserver/ReportCounterS/WorkerActivation.h"
 #include "suite/data/Databases.h"
 #include "support/CoravelINI.h"
 
@@ -71,7 +72,13 @@ TdmReportCounter::TdmReportCounter() : rtl::DispatchObject(std::string(kReportCo
             }
         };
     };
-    DefineServerMethod("Request", 1, orError([](Args& a) { return QueueRequest(a[0]); }));
+    // A request of the job queue starts the installation's worker when none runs.
+    DefineServerMethod("Request", 1, orError([](Args& a) {
+        rtl::Variant number = QueueRequest(a[0]);
+        ActivateQueueWorker();
+        return number;
+    }));
+    DefineServerMethod("CheckQueueWorker", 0, [](Args&) { return rtl::Variant(QueueWorkerProblem()); });
     DefineServerMethod("Request1", 2, orError([](Args& a) { return RegisterDirectRun(a[0], a[1]); }));
     DefineServerMethod("ExecSvrDLL", rtl::ArgCount(11, 12), [this](Args& a) { return ExecuteServerPart(a, Caller()); },
                        ServerPartClaims);

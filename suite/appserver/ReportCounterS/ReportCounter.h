@@ -11,6 +11,9 @@
 //                                      2 DB2 (TCoravelIniS::DBKind)
 //   GetPower([db, user, program, ""])  the user's rights record (Rights.h)
 //   ErrorDescript()                    the text of the last failed call, "" after a success
+//   CheckQueueWorker()                 "" when a worker runs the job queue (starting the
+//                                      installation's when none does), else why none runs
+//                                      (WorkerActivation.h)
 //
 // A method is defined with DefineServerMethod, which keeps its failure's text
 // for ErrorDescript; each method's body lives in a unit of its own (Rights.cpp),

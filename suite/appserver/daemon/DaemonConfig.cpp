@@ -20,6 +20,7 @@ constexpr std::size_t kMebibyte = 1u << 20;
 
 struct CommandLine {
     bool help = false;
+    bool worker = false;
     std::string registryFile;
     std::string configFile;
     std::optional<int> port;
@@ -48,6 +49,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (option == "--help" || option == "-h") line.help = true;
+        else if (option == "--worker" && !inlineValue) line.worker = true;
         else if (option == "--config") line.configFile = value();
         else if (option == "--registry") line.registryFile = value();
         else if (option == "--port") line.port = PortNumber(value(), "--port");
@@ -118,20 +120,15 @@ void ReadLimits(const os::TIniFile& ini, midas::HostOptions& host) {
     host.idleTimeout = Seconds(ini, "IdleTimeout", host.idleTimeout);
 }
 
-// What the queue does with periodic runs that fell due while it was not running.
-jobs::TQueueOptions ReadQueueOptions(const os::TIniFile& ini) {
-    jobs::TQueueOptions queue;
-    const std::string policy = rtl::Trim(ini.ReadString("AppServer", "MissedRuns", "RunOnce"));
-    if (rtl::SameText(policy, "Skip")) queue.missedRuns = vx::schedule::TMissedRunPolicy::Skip;
-    else if (!rtl::SameText(policy, "RunOnce"))
-        throw EUsageError("[AppServer] MissedRuns in " + ini.FileName() + " must be RunOnce or Skip, not \"" + policy +
-                          "\"");
-    queue.grace = std::chrono::duration_cast<std::chrono::seconds>(Seconds(ini, "MissedRunGrace", queue.grace));
-    return queue;
+void ReadQueueSettings(const std::string& fileName, jobs::TWorkerSettings& queue) {
+    try {
+        queue = jobs::ReadWorkerSettings(fileName);
+    } catch (const rtl::Exception& e) {
+        throw EUsageError(e.Message());
+    }
 }
 
-void ReadConfigFile(const std::string& fileName, DaemonConfig& config) {
-    midas::HostOptions& host = config.host;
+void ReadConfigFile(const std::string& fileName, midas::HostOptions& host) {
     const os::TIniFile ini(fileName);
     RefuseUnreadable("configuration file", fileName, ini.ReadError());
     const std::string port = ini.ReadString("DBPasswordCtrl", "ServerPort", std::to_string(host.port));
@@ -141,7 +138,6 @@ void ReadConfigFile(const std::string& fileName, DaemonConfig& config) {
     ReadLimits(ini, host);
     host.certificateFile = ConfiguredFile(ini, "CertificateFile");
     host.privateKeyFile = ConfiguredFile(ini, "PrivateKeyFile");
-    config.queue = ReadQueueOptions(ini);
 }
 
 // Connections to an address other than the loopback are TLS, which needs the
@@ -163,6 +159,7 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
     const CommandLine line = ParseArguments(args);
     DaemonConfig config;
     config.help = line.help;
+    config.worker = line.worker;
     if (config.help) return config;
 
     if (!line.registryFile.empty()) {
@@ -174,7 +171,12 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
     if (!line.configFile.empty() && !os::FileExists(line.configFile))
         throw EUsageError("The configuration file " + line.configFile + " does not exist");
     config.configFile = line.configFile.empty() ? DefaultConfigFile() : line.configFile;
-    if (!config.configFile.empty()) ReadConfigFile(config.configFile, config);
+    if (!config.configFile.empty()) ReadQueueSettings(config.configFile, config.queue);
+    if (config.worker) {
+        if (line.port || line.bindAddress) throw EUsageError("--worker listens on no port: --port and --bind do not apply");
+        return config;
+    }
+    if (!config.configFile.empty()) ReadConfigFile(config.configFile, config.host);
 
     if (line.port) config.host.port = static_cast<std::uint16_t>(*line.port);
     if (line.bindAddress) config.host.bindAddress = *line.bindAddress;
@@ -184,9 +186,18 @@ DaemonConfig ReadDaemonConfig(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return R"(Usage: vxappserver [options]
+       vxappserver --worker [--registry FILE] [--config FILE]
 
 Serves the classes registered by ProgID (in this process or through the
-registry file's InprocServer32 keys) to socket connections over TCP.
+registry file's InprocServer32 keys) to socket connections over TCP, and runs
+the job queue of the server database. With --worker it runs the job queue
+alone, as the installation's worker: the server object in a client's process
+(server 127.0.0.1) starts it when a request is registered and none runs.
+
+One process per server database runs the queue: the one that holds the lock
+file "<server database>.worker.lock". A worker that finds it held exits at
+once (status 0); a daemon that finds it held serves its clients and leaves the
+queue to the holder until the lock is free.
 
 Options:
   --config FILE    the server configuration (CoravelS.ini); by default the
@@ -200,6 +211,9 @@ Options:
   --port N         the port to listen on, instead of the configuration's;
                    0 takes any free port
   --bind ADDRESS   the address to listen on, instead of the configuration's
+  --worker         run the job queue only (no TCP); ends once no request has
+                   waited for [AppServer] WorkerIdleExit seconds, or when the
+                   registry file is gone
   --help           this text
 
 Configuration keys:
@@ -221,6 +235,16 @@ Configuration keys:
                                  may take together (default 256, at least
                                  MaxFrameSize); a request beyond it is
                                  answered with an error
+  [AppServer] HandshakeTimeout   seconds a connection has to open its server
+                                 object, TLS handshake included (default 15)
+  [AppServer] IdleTimeout        seconds a connection may wait between calls
+                                 before it is closed (default 900)
+  [AppServer] QueueInterval      seconds between two steps of the job queue
+                                 (default 5)
+  [AppServer] HeartbeatTimeout   seconds after a worker's last heartbeat that
+                                 it counts as gone (default 60)
+  [AppServer] WorkerIdleExit     seconds a --worker waits with no request
+                                 waiting before it ends (default 600; 0 never)
   [AppServer] MissedRuns         what the job queue does with the runs of a
                                  periodic request that fell due while no
                                  queue ran: RunOnce (default) makes the latest
@@ -230,15 +254,12 @@ Configuration keys:
                                  up at once)
   [AppServer] MissedRunGrace     seconds a run may start late before it
                                  counts as missed (default 600)
-  [AppServer] HandshakeTimeout   seconds a connection has to open its server
-                                 object, TLS handshake included (default 15)
-  [AppServer] IdleTimeout        seconds a connection may wait between calls
-                                 before it is closed (default 900)
 
 On start the daemon prints "vxappserver listening on ADDRESS:PORT" with the
 port it bound, then one line per call (time, client, call, duration, outcome;
 never argument values) and per connection event. SIGINT or SIGTERM stops it
-once the running calls have answered; a second signal stops it at once.
+once the running calls and the running request have ended; a second signal
+stops it at once.
 )";
 }
 

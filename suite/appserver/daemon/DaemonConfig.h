@@ -4,7 +4,7 @@
 
 #include "platform/midas/AppServerHost.h"
 #include "platform/rtl/SysUtils.h"
-#include "suite/appserver/jobs/JobQueue.h"
+#include "suite/appserver/jobs/Worker.h"
 
 #include <string>
 #include <vector>
@@ -19,10 +19,11 @@ public:
 
 struct DaemonConfig {
     bool help = false;
+    bool worker = false;       // --worker: the installation's queue worker, no TCP
     std::string registryFile;  // "" keeps the VX_REGISTRY the daemon was started with
     std::string configFile;    // the file read, "" when none was found
     midas::HostOptions host;
-    jobs::TQueueOptions queue;
+    jobs::TWorkerSettings queue;
 };
 
 // Reads the arguments after the program name. --registry takes effect at once

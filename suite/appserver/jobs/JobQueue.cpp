@@ -95,7 +95,7 @@ int TJobQueue::Step(rtl::TDateTime now) {
     return ran;
 }
 
-int TJobQueue::RecoverInterrupted(rtl::TDateTime now) {
+int TJobQueue::RecoverInterrupted(rtl::TDateTime now, bool directRuns) {
     TRequestStore store(ConnectionString());
     const std::vector<std::string> queued = store.InterruptedRequests(TOrigin::Queue);
     for (const std::string& number : queued) {
@@ -106,6 +106,7 @@ int TJobQueue::RecoverInterrupted(rtl::TDateTime now) {
             store.Finish(number, TState::Failed, std::string(kInterrupted) + "\n" + e.what(), now, stored->runsDone);
         }
     }
+    if (!directRuns) return static_cast<int>(queued.size());
     const std::vector<std::string> direct = store.InterruptedRequests(TOrigin::Client);
     for (const std::string& number : direct) EndInterruptedDirectRun(store, number, now);
     return static_cast<int>(queued.size() + direct.size());

@@ -48,8 +48,10 @@ public:
     // Ends the runs a stopped server left behind as failed: the queue's (a
     // periodic request goes on with its next run) and the clients' direct
     // runs, whose end the server can no longer be told. Called once before
-    // the first step; answers how many runs it ended.
-    int RecoverInterrupted(rtl::TDateTime now);
+    // the first step; answers how many runs it ended. Without `directRuns`
+    // the clients' direct runs are left alone: those of server objects in the
+    // clients' own processes end with their clients, not with a worker.
+    int RecoverInterrupted(rtl::TDateTime now, bool directRuns = true);
 
 private:
     void Run(TRequestStore& store, const std::string& number, rtl::TDateTime now);

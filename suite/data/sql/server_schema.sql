@@ -70,3 +70,14 @@ CREATE TABLE VXREQUESTLOG (
     RL006 TEXT        NOT NULL,
     PRIMARY KEY (RL001, RL002)
 );
+
+-- The heartbeat of the job queue's worker on each machine: the process that
+-- runs the queue writes its row every interval, so a client can tell whether
+-- any worker is alive and since when none has been.
+CREATE TABLE IF NOT EXISTS VXWORKER (
+    WK001 VARCHAR(60) NOT NULL PRIMARY KEY,  -- machine
+    WK002 INTEGER     NOT NULL,              -- process id
+    WK003 VARCHAR(1)  NOT NULL,              -- W the installation's worker, D a daemon's queue
+    WK004 VARCHAR(17) NOT NULL,              -- started at
+    WK005 VARCHAR(17) NOT NULL               -- last beat
+);

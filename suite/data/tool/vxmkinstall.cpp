@@ -25,6 +25,9 @@ from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
                          (without it, existing files are left alone and nothing is written)
   --server-library FILE  the application server library the registry names
                          (default: libReportCounterS.so next to vxmkinstall)
+  --worker-program FILE  the job queue's worker the in-process server object
+                         starts (default: vxappserver next to vxmkinstall when
+                         it is there; "" for none)
   --server-part FILE     a program's server part copied into server/S_PKG, the
                          server's work folder (default: TRQB58S.so next to
                          vxmkinstall when it is there); may be given again
@@ -36,6 +39,11 @@ Each server part is also packed into its archive in server/S_PKG and listed in
 the package list signed with the installation's private key
 publisher/packages.key (made when missing, readable by its owner only); the
 registry trusts its public key for the self-update (GoAhead "1").
+
+The registry names the worker program under
+HKEY_CLASSES_ROOT\ReportCounterS.dmReportCounter\LocalServer32: a workstation
+of the installation (server 127.0.0.1) that registers a background request
+starts it when no worker runs the job queue (vxappserver --worker).
 )";
 
 struct CommandLine {
@@ -53,6 +61,8 @@ std::uint16_t PortalPort(const std::string& text) {
 CommandLine Parse(const std::vector<std::string>& args) {
     CommandLine line;
     line.options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
+    if (const std::string worker = os::ExecutableFolder() + "vxappserver"; std::filesystem::is_regular_file(worker))
+        line.options.workerProgram = worker;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const auto value = [&] {
@@ -63,6 +73,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
         if (arg == "--ui-codepage") line.options.uiCodePage = value();
         else if (arg == "--server-library") line.options.serverLibrary = value();
         else if (arg == "--server-part") line.options.serverParts.push_back(value());
+        else if (arg == "--worker-program") line.options.workerProgram = value();
         else if (arg == "--replace") line.options.replace = true;
         else if (arg == "--portal-port") line.options.portalPort = PortalPort(value());
         else if (!arg.empty() && arg[0] != '-' && line.folder.empty()) line.folder = arg;
