@@ -85,9 +85,8 @@ void TfrmBaseOpt::ShowNoRuns(const std::string& why) {
 }
 
 // One row per run: its date and time, then per switched-on dynamic date
-// option the value it takes at that run. The options are moved by the
-// schedule unit from placeholder values: a range keeps the texts of its
-// panel where only one end moves.
+// option the value it takes at that run, moved by the schedule unit as the
+// job queue moves it. Of a range only the ends that move are shown.
 void TfrmBaseOpt::ShowNextRuns(const std::vector<rtl::TDateTime>& runs) {
     std::vector<std::string> moving;
     std::vector<std::string> captions;
