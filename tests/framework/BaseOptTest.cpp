@@ -677,7 +677,8 @@ TEST_F(OptionFormTest, ASettingThatCannotRunShowsWhyInsteadOfRuns) {
          "首次运行晚于退出日期，此作业不会运行"},
         {"end date before the start date", [](TTestOptionForm& f) { f.meEndDate->SetText("2030/01/10"); },
          "首次运行晚于退出日期，此作业不会运行"},
-        {"no count of days", [](TTestOptionForm& f) { f.meDay->SetText(""); }, "周期设置不完整，无法预览运行"},
+        {"a start date being typed", [](TTestOptionForm& f) { f.meStartDate->SetText("2030/01/"); },
+         "周期设置不完整，无法预览运行"},
         {"no start date", [](TTestOptionForm& f) { f.meStartDate->SetText(""); }, "周期设置不完整，无法预览运行"},
         {"no hours", [](TTestOptionForm& f) { f.rbEveryHour->Click(); }, "周期设置不完整，无法预览运行"},
         {"no weekday",
@@ -719,6 +720,7 @@ TEST_F(OptionFormTest, APeriodicRequestThatWouldNeverRunIsRefusedBeforeItIsSent)
         form->rdoEveryWeek->Click();
         form->meEndDate->SetText(c.end);
         form->pgOption->SetActivePage(form->tsOption2);
+        form->MessageCodes.clear();
         form->btnOk->Click();
         EXPECT_EQ(form->MessageCodes, c.message);
         EXPECT_TRUE(server->Requests.empty());
