@@ -14,8 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -644,6 +646,34 @@ TEST_F(OptionFormTest, TheListFollowsTheCycleAndTheStartDateAtOnce) {
     EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"02-03-2030 00:00", "02-10-2030 00:00"}));
     form->rbCycleRang_1->Click();
     EXPECT_EQ(NextRuns(*form).size(), 10u);
+}
+
+// The process's local zone for a test: central European time, summer time
+// from the last Sunday of March 02:00 to the last Sunday of October 03:00.
+class TCentralEuropeanTime {
+public:
+    TCentralEuropeanTime() {
+        zone_.emplace("TZ", std::string("CET-1CEST,M3.5.0,M10.5.0/3"));
+        tzset();
+    }
+    ~TCentralEuropeanTime() {
+        zone_.reset();
+        tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> zone_;
+};
+
+TEST_F(OptionFormTest, ARunInTheHourSummerTimeSkipsIsListedAtTheFirstValidTime) {
+    const TCentralEuropeanTime zone;
+    auto* form = InitializedForm();
+    form->btnPeriod->Click();
+    form->meStartDate->SetText("2030/03/30");
+    form->sePeriodHour->SetText("2");
+    form->sePeriodMin->SetText("30");
+    form->meCycleRang_2->SetText("3");
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"2030/03/30 02:30", "2030/03/31 03:00", "2030/04/01 02:30"}));
 }
 
 TEST_F(OptionFormTest, AnHourlyListStartsNowAndKeepsItsInterval) {
