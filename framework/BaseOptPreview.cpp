@@ -61,15 +61,14 @@ void TfrmBaseOpt::FollowWithNextRuns() {
 void TfrmBaseOpt::RefreshNextRuns() {
     if (!btnPeriod->Down()) return;
     try {
-        if (EndsBeforeStart()) {
-            ShowNoRuns(GetText("TfrmBaseOpt", "sNeverRuns", true, "首次运行晚于退出日期，此作业不会运行"));
-            return;
+        // A range that ends before it starts never runs either.
+        std::vector<rtl::TDateTime> runs;
+        if (!EndsBeforeStart()) {
+            BuildCycle();
+            runs = schedule::PlannedRuns(schedule::ParsePeriod(PeriodArray()), rtl::Now(), kShownRuns);
         }
-        BuildCycle();
-        const schedule::TPeriod period = schedule::ParsePeriod(PeriodArray());
-        const std::vector<rtl::TDateTime> runs = schedule::PlannedRuns(period, rtl::Now(), kShownRuns);
-        if (runs.empty()) ShowNoRuns(GetText("TfrmBaseOpt", "sNeverRuns", true, "首次运行晚于退出日期，此作业不会运行"));
-        else ShowNextRuns(runs);
+        if (!runs.empty()) ShowNextRuns(runs);
+        else ShowNoRuns(GetText("TfrmBaseOpt", "sNeverRuns", true, "首次运行晚于退出日期，此作业不会运行"));
     } catch (const std::exception&) {
         ShowNoRuns(GetText("TfrmBaseOpt", "sNoSchedule", true, "周期设置不完整，无法预览运行"));
     }
