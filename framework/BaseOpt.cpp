@@ -100,6 +100,7 @@ TfrmBaseOpt::TfrmBaseOpt(vcl::TComponent* owner) : TfrmBaseGene(owner) {
     BuildPeriodPage();
     BuildButtons();
     HookHandlers();
+    FollowWithNextRuns();
 }
 
 TfrmBaseOpt::~TfrmBaseOpt() = default;
@@ -208,6 +209,7 @@ void TfrmBaseOpt::BuildPeriodPage() {
     BuildCyclePanels();
     BuildCycleRange();
     BuildDynamicFields();
+    BuildNextRuns();
 }
 
 void TfrmBaseOpt::BuildCyclePanels() {
@@ -340,6 +342,14 @@ void TfrmBaseOpt::BuildDynamicFields() {
     PlaceLabel(this, pnSp, "lblDays_B", "天", 434, 7);
     PlaceLabel(this, pnSp, "lblRunDay_E", "= 预定运行日", 108, 34);
     PlaceLabel(this, pnSp, "lblDays_E", "天", 434, 34);
+}
+
+void TfrmBaseOpt::BuildNextRuns() {
+    lblNextRuns = PlaceLabel(this, tsPeriodOption, "lblNextRuns", "后续运行预览", 8, 348);
+    lvNextRuns = PlaceControl<vcl::TListView>(this, tsPeriodOption, "lvNextRuns", 8, 364, 510, 160);
+    lvNextRuns->SetViewStyle(vcl::vsReport);
+    lvNextRuns->SetReadOnly(true);
+    lvNextRuns->SetRowSelect(true);
 }
 
 void TfrmBaseOpt::BuildButtons() {
@@ -645,7 +655,9 @@ void TfrmBaseOpt::ReplaceRunOptionRequired(std::initializer_list<std::string> pa
 
 void TfrmBaseOpt::btnOkClick(vcl::TObject* sender) {
     TfrmBaseGene::btnOkClick(sender);
-    if (AppServerAvailable() && BuildRequest()) Submit();
+    if (!AppServerAvailable() || !PeriodicRequestRuns() || !BuildRequest()) return;
+    NoticePastFirstRun();
+    Submit();
 }
 
 // The request goes to the job queue; the answer is its number, or "ERROR"

@@ -19,6 +19,7 @@
 #include "controls/VxSpin.h"
 #include "controls/VxrEdit.h"
 #include "framework/BaseGene.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Spin.h"
 
 #include <memory>
@@ -121,6 +122,10 @@ public:
     vcl::TComboBox* cboDay_E1;
     vcl::TComboBox* cboDay_E2;
     TVxSpinEdit* seDay_E2;
+    // The runs ahead: each run's date and time and the values the switched-on
+    // dynamic date options take at it.
+    vcl::TLabel* lblNextRuns;
+    vcl::TListView* lvNextRuns;
 
     // ---- Components: the button panel ------------------------------------------------------------------
     vcl::TSpeedButton* btnPeriod;      // stays down while the request is periodic
@@ -245,8 +250,12 @@ private:
     void BuildCyclePanels();
     void BuildCycleRange();
     void BuildDynamicFields();
+    void BuildNextRuns();
     void BuildButtons();
     void HookHandlers();
+    // Every control of the periodic page's schedule refreshes the list of
+    // the runs ahead after its own handler.
+    void FollowWithNextRuns();
 
     // Replaces the run-option half of the required list by the non-empty parts.
     void ReplaceRunOptionRequired(std::initializer_list<std::string> parts);
@@ -269,6 +278,25 @@ private:
     void PreviewFirstRun();
     std::string TodayStored() const;
     void Submit();
+
+    // ---- The runs ahead (BaseOptPreview.cpp) --------------------------------------------------------
+    // Rebuilds lvNextRuns from the periodic page: the runs, or one line
+    // saying why there are none.
+    void RefreshNextRuns();
+    void ShowNextRuns(const std::vector<rtl::TDateTime>& runs);
+    void ShowNoRuns(const std::string& why);
+    // The end date of the range lies before its start date.
+    bool EndsBeforeStart();
+    // A periodic request whose first run lies after its end date is refused
+    // (reported, the end date focused); false then, and nothing is sent.
+    bool PeriodicRequestRuns();
+    // A periodic request whose first run lies in the past is told that the
+    // server makes up for that run at once.
+    void NoticePastFirstRun();
+    // The date and time of a run, and a stored date or year-month, as the
+    // company's date style shows them.
+    std::string ShownRunTime(rtl::TDateTime run);
+    std::string ShownStored(const std::string& stored);
     // The trimmed, non-empty entries of a comma list.
     static std::vector<std::string> ListEntries(const std::string& list);
 

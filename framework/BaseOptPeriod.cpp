@@ -102,6 +102,7 @@ void TfrmBaseOpt::btnPeriodClick(vcl::TObject*) {
             CheckDateControl(edDate, true);
             edDate->SetText(meStartDate->Text());
             ReplaceRunOptionRequired({CycleRequired, RangeRequired, TimeRequired});
+            RefreshNextRuns();
         } else {
             pgOption->SetActivePageIndex(0);
             grpGenTime->SetEnabled(true);
@@ -137,8 +138,9 @@ void TfrmBaseOpt::PreparePeriodPage() {
     }
 }
 
+// Room for the page's settings and the list of the runs ahead below them.
 void TfrmBaseOpt::tsPeriodOptionShow(vcl::TObject*) {
-    SetHeight(std::max(Height(), 424));
+    SetHeight(std::max(Height(), 606));
     SetWidth(std::max(Width(), 538));
 }
 

@@ -1,6 +1,7 @@
 #include "suite/shell/ScriptRunner.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/UIDriver.h"
@@ -157,7 +158,7 @@ struct TScriptRunner::TAction {
 };
 
 const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name) {
-    static const std::array<TAction, 17> actions{{
+    static const std::array<TAction, 18> actions{{
         {"session", 3, 5, "session USER COMPANY DATABASE [HWND [EXTRA]]", &TScriptRunner::OpenSession},
         {"show", 0, 0, "show", &TScriptRunner::Show},
         {"hide", 0, 0, "hide", &TScriptRunner::Hide},
@@ -173,6 +174,7 @@ const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name)
         {"answer", 1, 2, "answer BUTTON [CHOICE]", &TScriptRunner::QueueAnswer},
         {"text", 0, 1, "text [CONTROL]", &TScriptRunner::WriteText},
         {"focused", 0, 0, "focused", &TScriptRunner::WriteFocused},
+        {"rows", 1, 1, "rows CONTROL", &TScriptRunner::WriteRows},
         {"wait", 0, 0, "wait", &TScriptRunner::ProcessMessages},
         {"free", 0, 0, "free", &TScriptRunner::Free},
     }};
@@ -383,6 +385,21 @@ void TScriptRunner::WriteText(const TWords& words) {
     }
     const vcl::TControl& control = FindControl(words[1]);
     Write("text " + control.Name() + "|" + TranscriptField(control.Text()));
+}
+
+// A list view's column captions, then each row: its caption and the texts of its further columns.
+void TScriptRunner::WriteRows(const TWords& words) {
+    const auto* list = dynamic_cast<const vcl::TCustomListView*>(&FindControl(words[1]));
+    if (!list) throw EScriptError("the control \"" + words[1] + "\" is no list view");
+    std::string columns;
+    for (int i = 0; i < list->Columns()->Count(); ++i) columns += "|" + TranscriptField(list->Columns()->Items(i)->Caption());
+    Write("columns " + list->Name() + columns);
+    for (int i = 0; i < list->Items()->Count(); ++i) {
+        const vcl::TListItem& item = *list->Items()->Item(i);
+        std::string row = "row " + list->Name() + "|" + TranscriptField(item.Caption());
+        for (int k = 0; k < item.SubItems()->Count(); ++k) row += "|" + TranscriptField(item.SubItems()->Strings(k));
+        Write(row);
+    }
 }
 
 void TScriptRunner::WriteFocused(const TWords&) {

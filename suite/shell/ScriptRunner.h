@@ -67,6 +67,7 @@ private:
     void QueueAnswer(const TWords& words);
     void WriteText(const TWords& words);
     void WriteFocused(const TWords& words);
+    void WriteRows(const TWords& words);
     void ProcessMessages(const TWords& words);
     void Free(const TWords& words);
 

@@ -14,7 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -523,6 +526,277 @@ TEST_F(OptionFormTest, ThePageChangePreviewsTheFirstRunOnTheSystemPage) {
     EXPECT_EQ(form->edDate->Text(), "2024/05/31");
     EXPECT_EQ(form->edHour->Text(), "22");
     EXPECT_EQ(form->edMin->Text(), "0");
+}
+
+// ---- The runs ahead ------------------------------------------------------------------------------------
+
+// The rows of the list of runs ahead, each "run|value|...", and its column captions.
+std::vector<std::string> NextRuns(const TTestOptionForm& form) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < form.lvNextRuns->Items()->Count(); ++i) {
+        const vcl::TListItem& item = *form.lvNextRuns->Items()->Item(i);
+        std::string row = item.Caption();
+        for (int k = 0; k < item.SubItems()->Count(); ++k) row += "|" + item.SubItems()->Strings(k);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> NextRunColumns(const TTestOptionForm& form) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < form.lvNextRuns->Columns()->Count(); ++i)
+        captions.push_back(form.lvNextRuns->Columns()->Items(i)->Caption());
+    return captions;
+}
+
+// The deposit year-month switched on, one month before the run, as a user sets it.
+void MoveTheYearMonthOneMonthBack(TTestOptionForm& form) {
+    form.edChangeDate->Click();
+    form.seDay1Enter(form.seDay1);
+    form.seDay1->SetText("-1");
+}
+
+TEST_F(OptionFormTest, TheListShowsTheRunsAheadForEachCycleAndRange) {
+    const struct {
+        const char* label;
+        std::function<void(TTestOptionForm&)> set;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"monthly on the 31st across short months, up to an end date",
+         [](TTestOptionForm& f) {
+             f.rdoEveryMonth->Click();
+             f.meMonth_D->SetText("31");
+             f.meEndDate->SetText("2030/06/30");
+         },
+         {"2030/01/31 08:30", "2030/02/28 08:30", "2030/03/31 08:30", "2030/04/30 08:30", "2030/05/31 08:30",
+          "2030/06/30 08:30"}},
+        {"the 29th through a leap February",
+         [](TTestOptionForm& f) {
+             f.meStartDate->SetText("2028/01/30");
+             f.rdoEveryMonth->Click();
+             f.meMonth_D->SetText("29");
+             f.meCycleRang_2->SetText("3");
+         },
+         {"2028/02/29 08:30", "2028/03/29 08:30", "2028/04/29 08:30"}},
+        {"the last Friday, three runs",
+         [](TTestOptionForm& f) {
+             f.rdoEveryMonth->Click();
+             f.rdomonth_2->Click();
+             f.cbo1Month_M2->SetItemIndex(4);
+             f.cbo2Month_M2->SetItemIndex(5);
+             f.meCycleRang_2->SetText("3");
+         },
+         {"2030/01/25 08:30", "2030/02/22 08:30", "2030/03/29 08:30"}},
+        {"every two weeks on Monday, no end",
+         [](TTestOptionForm& f) {
+             f.cboDayofWeek->SetItemIndex(1);
+             f.rdoEveryWeek->Click();
+             f.meWeek->SetText("2");
+         },
+         {"2030/01/28 08:30", "2030/02/11 08:30", "2030/02/25 08:30", "2030/03/11 08:30", "2030/03/25 08:30",
+          "2030/04/08 08:30", "2030/04/22 08:30", "2030/05/06 08:30", "2030/05/20 08:30", "2030/06/03 08:30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* form = InitializedForm();
+        form->btnPeriod->Click();
+        form->meStartDate->SetText("2030/01/15");
+        form->sePeriodHour->SetText("8");
+        form->sePeriodMin->SetText("30");
+        c.set(*form);
+        EXPECT_EQ(NextRuns(*form), c.rows);
+        EXPECT_EQ(NextRunColumns(*form), std::vector<std::string>{"运行时间"});
+        form->Free();
+    }
+}
+
+TEST_F(OptionFormTest, EachRunShowsTheValuesItsMovingDateOptionsTake) {
+    auto* form = InitializedForm();
+    form->btnPeriod->Click();
+    form->meStartDate->SetText("2030/01/15");
+    form->rdoEveryMonth->Click();
+    form->meMonth_D->SetText("31");
+    form->meCycleRang_2->SetText("3");
+    MoveTheYearMonthOneMonthBack(*form);
+    EXPECT_EQ(NextRunColumns(*form), (std::vector<std::string>{"运行时间", "存款年月"}));
+    EXPECT_EQ(NextRuns(*form),
+              (std::vector<std::string>{"2030/01/31 00:00|2029/12", "2030/02/28 00:00|2030/01", "2030/03/31 00:00|2030/02"}));
+
+    // The value a run shows is the one the request sends for its first run.
+    ASSERT_TRUE(form->BuildRequest());
+    EXPECT_EQ(form->Request[2][2], Variant("202912"));
+
+    // Switched off again, the option's column goes.
+    form->edChangeDate->Click();
+    EXPECT_EQ(NextRunColumns(*form), std::vector<std::string>{"运行时间"});
+}
+
+TEST_F(OptionFormTest, TheListFollowsTheCycleAndTheStartDateAtOnce) {
+    session->Counter->Settings = {{"Sys001", "2"}, {"Sys002", "-"}};
+    auto* form = InitializedForm();
+    form->btnPeriod->Click();
+    form->meStartDate->SetText("01-15-2030");
+    form->meCycleRang_2->SetText("2");
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"01-15-2030 00:00", "01-16-2030 00:00"}));
+    form->meDay->SetText("3");
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"01-15-2030 00:00", "01-18-2030 00:00"}));
+    form->rdoEveryWeek->Click();
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"01-20-2030 00:00", "01-27-2030 00:00"}));
+    form->meStartDate->SetText("02-01-2030");
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"02-03-2030 00:00", "02-10-2030 00:00"}));
+    form->rbCycleRang_1->Click();
+    EXPECT_EQ(NextRuns(*form).size(), 10u);
+}
+
+// The process's local zone for a test: central European time, summer time
+// from the last Sunday of March 02:00 to the last Sunday of October 03:00.
+class TCentralEuropeanTime {
+public:
+    TCentralEuropeanTime() {
+        zone_.emplace("TZ", std::string("CET-1CEST,M3.5.0,M10.5.0/3"));
+        tzset();
+    }
+    ~TCentralEuropeanTime() {
+        zone_.reset();
+        tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> zone_;
+};
+
+TEST_F(OptionFormTest, ARunInTheHourSummerTimeSkipsIsListedAtTheFirstValidTime) {
+    const TCentralEuropeanTime zone;
+    auto* form = InitializedForm();
+    form->btnPeriod->Click();
+    form->meStartDate->SetText("2030/03/30");
+    form->sePeriodHour->SetText("2");
+    form->sePeriodMin->SetText("30");
+    form->meCycleRang_2->SetText("3");
+    EXPECT_EQ(NextRuns(*form), (std::vector<std::string>{"2030/03/30 02:30", "2030/03/31 03:00", "2030/04/01 02:30"}));
+}
+
+TEST_F(OptionFormTest, AnHourlyListStartsNowAndKeepsItsInterval) {
+    auto* form = InitializedForm();
+    form->btnPeriod->Click();
+    form->rbEveryHour->Click();
+    const rtl::TDateTime before = rtl::Now();
+    form->edEveryHour->SetText("1.5");
+    const rtl::TDateTime after = rtl::Now();
+    const std::vector<std::string> rows = NextRuns(*form);
+    ASSERT_EQ(rows.size(), 10u);
+    auto shown = [](rtl::TDateTime at, double hours) {
+        return rtl::FormatDateTime("yyyy/mm/dd hh:nn", rtl::TDateTime(at.value + hours / 24));
+    };
+    EXPECT_THAT(rows[0], ::testing::AnyOf(shown(before, 0), shown(after, 0)));
+    EXPECT_THAT(rows[2], ::testing::AnyOf(shown(before, 3), shown(after, 3)));
+}
+
+TEST_F(OptionFormTest, ASettingThatCannotRunShowsWhyInsteadOfRuns) {
+    const struct {
+        const char* label;
+        std::function<void(TTestOptionForm&)> set;
+        const char* line;
+    } cases[] = {
+        {"end date before the first run",
+         [](TTestOptionForm& f) {
+             f.rdoEveryMonth->Click();
+             f.meMonth_D->SetText("31");
+             f.meEndDate->SetText("2030/01/20");
+         },
+         "首次运行晚于退出日期，此作业不会运行"},
+        {"end date before the start date", [](TTestOptionForm& f) { f.meEndDate->SetText("2030/01/10"); },
+         "首次运行晚于退出日期，此作业不会运行"},
+        {"a start date being typed", [](TTestOptionForm& f) { f.meStartDate->SetText("2030/01/"); },
+         "周期设置不完整，无法预览运行"},
+        {"no start date", [](TTestOptionForm& f) { f.meStartDate->SetText(""); }, "周期设置不完整，无法预览运行"},
+        {"no hours", [](TTestOptionForm& f) { f.rbEveryHour->Click(); }, "周期设置不完整，无法预览运行"},
+        {"no weekday",
+         [](TTestOptionForm& f) {
+             f.cboDayofWeek->SetItemIndex(-1);
+             f.rdoEveryWeek->Click();
+         },
+         "周期设置不完整，无法预览运行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* form = InitializedForm();
+        form->btnPeriod->Click();
+        form->meStartDate->SetText("2030/01/15");
+        EXPECT_NO_THROW(c.set(*form));
+        EXPECT_EQ(NextRuns(*form), std::vector<std::string>{c.line});
+        form->Free();
+    }
+}
+
+// A periodic request that would never run is not sent: the user is told
+// why, with the dates as the company shows them, and is taken to the end date.
+TEST_F(OptionFormTest, APeriodicRequestThatWouldNeverRunIsRefusedBeforeItIsSent) {
+    const struct {
+        const char* label;
+        const char* end;
+        const char* message;
+    } cases[] = {
+        {"first run after the end", "2030/01/20", "E;100083;2030/01/21;2030/01/20; "},
+        {"end before the start", "2030/01/10", "E;100083;2030/01/21;2030/01/10; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* form = InitializedForm();
+        form->Show();
+        form->btnPeriod->Click();
+        form->meStartDate->SetText("2030/01/15");
+        form->cboDayofWeek->SetItemIndex(1);
+        form->rdoEveryWeek->Click();
+        form->meEndDate->SetText(c.end);
+        form->pgOption->SetActivePage(form->tsOption2);
+        form->MessageCodes.clear();
+        form->btnOk->Click();
+        EXPECT_EQ(form->MessageCodes, c.message);
+        EXPECT_TRUE(server->Requests.empty());
+        EXPECT_EQ(form->RequestState, 0);
+        EXPECT_EQ(form->pgOption->ActivePage(), form->tsPeriodOption);
+        EXPECT_EQ(form->ActiveControl(), form->meEndDate);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
+
+        // With the end date moved after the first run it goes.
+        form->MessageCodes.clear();
+        form->meEndDate->SetText("2030/01/21");
+        form->btnOk->Click();
+        EXPECT_EQ(form->MessageCodes, "I;000004;202405150001; ");
+        EXPECT_EQ(server->Requests.size(), 1u);
+        vcl::Application->ProcessMessages();
+        server->Requests.clear();
+        Driver().Reset();
+    }
+}
+
+TEST_F(OptionFormTest, AFirstRunInThePastIsToldToBeMadeUpAtOnce) {
+    const struct {
+        const char* label;
+        const char* start;
+        bool interactive;
+        const char* messages;
+    } cases[] = {
+        {"past, interactive", "2024/05/15", true, "I;100084;2024/05/15 08:30; I;000004;202405150001; "},
+        {"past, silent host", "2024/05/15", false, "I;-100084;2024/05/15 08:30; I;-000004;202405150001; "},
+        {"ahead", "2030/01/15", true, "I;000004;202405150001; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* form = InitializedForm();
+        form->Interactive = c.interactive;
+        form->btnPeriod->Click();
+        form->meStartDate->SetText(c.start);
+        form->sePeriodHour->SetText("8");
+        form->sePeriodMin->SetText("30");
+        form->btnOk->Click();
+        EXPECT_EQ(form->MessageCodes, c.messages);
+        EXPECT_EQ(server->Requests.size(), 1u);
+        vcl::Application->ProcessMessages();
+        server->Requests.clear();
+    }
 }
 
 // ---- Submit ------------------------------------------------------------------------------------------

@@ -158,6 +158,24 @@ TEST_F(ScriptRunnerTest, ParamsPassTheRunRequestToTheController) {
               "result 0|\n");
 }
 
+TEST_F(ScriptRunnerTest, RowsShowAListViewsColumnsAndRows) {
+    int errors = -1;
+    EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
+                  "rows lvItems\n"
+                  "rows edName\n"
+                  "free\n",
+                  &errors),
+              "notify 0x100\n"
+              "initialize 0\n"
+              "columns lvItems|Item|Note\n"
+              "row lvItems|first|first\\tnote\n"
+              "row lvItems|second|second\\tnote\n"
+              "error 3: the control \"edName\" is no list view\n"
+              "notify 0x130\n"
+              "result 0|\n");
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(ScriptRunnerTest, ScriptErrorsAreReportedAndTheScriptGoesOn) {
     int errors = 0;
     const std::string transcript = Run("show\n"

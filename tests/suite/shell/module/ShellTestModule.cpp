@@ -1,10 +1,12 @@
 // A tiny program module for the shell's tests: its controller drives a form
-// with a name entry, a button that issues a request and a close button. It
+// with a name entry, a button that issues a request, a close button and a
+// list of two rows. It
 // reports through the shell's session object as a program module does.
 
 #include "module/DLLBaseCtrller.h"
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -26,6 +28,14 @@ public:
         btnClose = AddControl<vcl::TButton>("btnClose", 2);
         btnClose->SetCaption("Close");
         btnClose->OnClick = vcl::TNotifyEvent(this, &TfrmShellTest::btnCloseClick);
+        lvItems = AddControl<vcl::TListView>("lvItems", 3);
+        lvItems->SetViewStyle(vcl::vsReport);
+        for (const char* caption : {"Item", "Note"}) lvItems->Columns()->Add()->SetCaption(caption);
+        for (const char* item : {"first", "second"}) {
+            vcl::TListItem* row = lvItems->Items()->Add();
+            row->SetCaption(item);
+            row->SubItems()->Add(std::string(item) + "\tnote");
+        }
         OnClose = vcl::TCloseEvent(this, &TfrmShellTest::FormClose);
         OnKeyDown = vcl::TKeyEvent(this, &TfrmShellTest::FormKeyDown);
     }
@@ -48,6 +58,7 @@ public:
     vcl::TEdit* edName;
     vcl::TButton* btnIssue;
     vcl::TButton* btnClose;
+    vcl::TListView* lvItems;
 
 private:
     template <class T>
