@@ -338,12 +338,20 @@ rtl::TDateTime ValidLocalTime(rtl::TDateTime wallClock) {
     return rtl::LocalDateTime(high);
 }
 
+rtl::TDateTime RunAfter(const TPeriod& period, rtl::TDateTime ran, rtl::TDateTime registered, int* leftOut) {
+    rtl::TDateTime next = NextRun(period, ran);
+    int before = 0;
+    for (; next < registered; next = NextRun(period, next)) ++before;
+    if (leftOut) *leftOut = before;
+    return next;
+}
+
 std::vector<rtl::TDateTime> PlannedRuns(const TPeriod& period, rtl::TDateTime submitted, int count) {
     std::vector<rtl::TDateTime> runs;
     rtl::TDateTime planned = FirstRun(period, submitted);
     for (int made = 0; made < count && InRange(period.range, planned, made); ++made) {
         runs.push_back(ValidLocalTime(planned));
-        planned = NextRun(period, planned);
+        planned = RunAfter(period, planned, submitted);
     }
     return runs;
 }

@@ -117,9 +117,16 @@ rtl::Variant ShiftDynamicDates(const rtl::Variant& values, const rtl::Variant& d
 // (the skipped hour), the first valid time after it, i.e. the gap's end.
 rtl::TDateTime ValidLocalTime(rtl::TDateTime wallClock);
 
+// The run after the one planned at `ran`, for a request registered at
+// `registered`: after a first run in the past (made up at once), the runs of
+// the schedule that lie before the registration were never due and are left
+// out; `leftOut`, when given, counts them.
+rtl::TDateTime RunAfter(const TPeriod& period, rtl::TDateTime ran, rtl::TDateTime registered,
+                        int* leftOut = nullptr);
+
 // The planned times of the first `count` runs of a request submitted at
-// `submitted`, fewer when the range ends sooner; none when the range ends
-// before the first run.
+// `submitted`, as the queue makes them (RunAfter): fewer when the range ends
+// sooner; none when the range ends before the first run.
 std::vector<rtl::TDateTime> PlannedRuns(const TPeriod& period, rtl::TDateTime submitted, int count);
 
 // Why a request submitted at `submitted` would never run: "" when its first

@@ -404,3 +404,18 @@ TEST(ScheduleTest, AVeryLongAbsenceListsTheFirstMissedRunsAndCountsThemAll) {
     EXPECT_EQ(catchUp.missed.size(), static_cast<std::size_t>(vx::schedule::kMissedListed));
     EXPECT_EQ(Stamp(catchUp.missed.front()), "2024-01-01 00:00");
 }
+
+// Submitted on 13 December with a start on the 1st: the first run (the 1st)
+// is made up at once, then the schedule goes on after the submission, as the
+// queue runs it.
+TEST(ScheduleTest, TheRunsAheadOfAStartInThePast) {
+    std::vector<std::string> runs;
+    for (const rtl::TDateTime run : vx::schedule::PlannedRuns(Daily(8, 0, "20261201"), At(2026, 12, 13, 12, 0), 3))
+        runs.push_back(Stamp(run));
+    EXPECT_EQ(runs, (std::vector<std::string>{"2026-12-01 08:00", "2026-12-14 08:00", "2026-12-15 08:00"}));
+    int leftOut = 0;
+    EXPECT_EQ(Stamp(vx::schedule::RunAfter(Daily(8, 0, "20261201"), At(2026, 12, 1, 8, 0), At(2026, 12, 13, 12, 0),
+                                           &leftOut)),
+              "2026-12-14 08:00");
+    EXPECT_EQ(leftOut, 12);
+}

@@ -23,9 +23,8 @@ std::string Shown(rtl::TDateTime planned) {
 // log says how many.
 rtl::TDateTime RunAfter(TRequestStore& store, const TStoredRequest& stored, const TPeriod& period, rtl::TDateTime ran,
                         rtl::TDateTime now) {
-    rtl::TDateTime next = schedule::NextRun(period, ran);
     int before = 0;
-    for (; next < stored.registered; next = schedule::NextRun(period, next)) ++before;
+    const rtl::TDateTime next = schedule::RunAfter(period, ran, stored.registered, &before);
     if (before > 0)
         store.Log(stored.number, "", false,
                   std::to_string(before) + " run(s) of the schedule lay before the request was registered and are not made",
