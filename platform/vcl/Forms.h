@@ -354,6 +354,12 @@ extern TScreen* const Screen;
 // a character (unless the key was taken as a dialog key), then WM_KEYUP. A
 // form passes the key to its active control (or takes it itself without one).
 void PressKey(TWinControl& target, WORD key, TShiftState shift = {});
+// The two halves of a key press as a keyboard delivers them. KeyDown:
+// WM_KEYDOWN, then (unless the key was taken as a dialog key) WM_CHAR for
+// every character of the text the keyboard layout gives the key. KeyUp:
+// WM_KEYUP. Both go to the control PressKey's key goes to at that moment.
+void KeyDown(TWinControl& target, WORD key, TShiftState shift, std::string_view text);
+void KeyUp(TWinControl& target, WORD key, TShiftState shift);
 // WM_CHAR for every character of the UTF-8 text, each one on its own (a
 // failure in one does not stop the rest). The first goes where PressKey's
 // key goes; when a character moves the focus, the rest follow it.
