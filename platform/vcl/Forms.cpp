@@ -536,18 +536,6 @@ HWND FocusedHandle(HWND formHandle) {
     return form->ActiveControl() ? form->ActiveControl()->Handle() : formHandle;
 }
 
-// Runs what a user's action triggers; failures go to the exception handler,
-// as in the message loop.
-template <class Action>
-void AsUserInput(HWND handle, Action&& action) {
-    const TRunningHandler handler;
-    try {
-        action();
-    } catch (...) {
-        Application->HandleException(FindControl(handle));
-    }
-}
-
 // WM_KEYDOWN, then, unless the key was taken as a dialog key, WM_CHAR for
 // every character of the text, while the receiver exists.
 void SendKeyDown(HWND handle, WORD key, TShiftState shift, std::string_view text) {

@@ -364,6 +364,19 @@ void KeyUp(TWinControl& target, WORD key, TShiftState shift);
 // failure in one does not stop the rest). The first goes where PressKey's
 // key goes; when a character moves the focus, the rest follow it.
 void TypeText(TWinControl& target, std::string_view text);
+// Runs what a user's action triggers as a handler of the message loop; a
+// failure goes to Application->HandleException with the control that has the
+// handle (when it still exists) as sender.
+template <class Action>
+void AsUserInput(HWND handle, Action&& action) {
+    const TRunningHandler handler;
+    try {
+        action();
+    } catch (...) {
+        Application->HandleException(FindControl(handle));
+    }
+}
+
 // A left click in the middle of the control; raises EInvalidOperation when
 // the control cannot be clicked (not showing or disabled, itself or a parent).
 void ClickControl(TControl& control);
