@@ -66,6 +66,7 @@ void TQtDriver::FormShown(TCustomForm& form) {
     // Modality is a property of a hidden window: it is set before showing.
     peer->setWindowFlag(Qt::Dialog, form.Modal());
     peer->setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+    peer->MarkDirty();
     peer->Sync();
     peer->show();
     peer->raise();
@@ -77,12 +78,18 @@ void TQtDriver::FormHidden(TCustomForm& form) {
 
 void TQtDriver::Invalidate(TControl& control) {
     const auto* top = dynamic_cast<const TWinControl*>(&TopLevel(control));
-    if (top && peers_.count(top->Handle())) PostDispatch();
+    TQtFormPeer* peer = top ? Peer(top->Handle()) : nullptr;
+    if (!peer) return;
+    peer->MarkDirty();
+    PostDispatch();
 }
 
 void TQtDriver::FocusChanged(TCustomForm& form, TWinControl*) {
     TQtFormPeer* peer = Peer(form.Handle());
     if (!peer || !peer->isVisible() || activating_) return;
+    // Controls draw their focus (caret, default frame) themselves.
+    peer->MarkDirty();
+    PostDispatch();
     const TScopedValue activating(activating_, true);
     if (!peer->isActiveWindow()) peer->activateWindow();
     peer->setFocus(Qt::OtherFocusReason);

@@ -72,6 +72,8 @@ void TQtFormPeer::Sync() {
         applied_ = wanted;
         setGeometry(wanted);
     }
+    if (!dirty_) return;
+    dirty_ = false;
     update();
 }
 

@@ -19,8 +19,11 @@ public:
     // The form it shows; nullptr once the form is gone.
     TCustomForm* Form() const;
 
-    // Brings the window's title, modality and client geometry up to date with
-    // the form (geometry only where it changed since it was last applied).
+    // The form's look changed: the next Sync paints the window again.
+    void MarkDirty() { dirty_ = true; }
+    // Brings the window's title and client geometry up to date with the form
+    // (geometry only where it changed since it was last applied) and repaints
+    // it when it is dirty.
     void Sync();
 
 protected:
@@ -39,6 +42,7 @@ private:
     TQtDriver& driver_;
     HWND form_;
     QRect applied_;
+    bool dirty_ = true;
 };
 
 // The control under a point of a form's client area, as deep as it goes, and

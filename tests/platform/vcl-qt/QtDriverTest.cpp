@@ -2,6 +2,7 @@
 // Qt's own key and mouse events.
 
 #include "platform/vcl-qt/QtDriver.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 using namespace vcl;
@@ -146,6 +149,25 @@ TEST_F(QtDriverTest, TabMovesOnAndEscapeCancels) {
     EXPECT_EQ(form->edName->Text(), "y");
 }
 
+TEST_F(QtDriverTest, RealTabPressesVisitEveryTabStopInTabOrder) {
+    std::vector<std::string> expected;
+    std::vector<TWinControl*> order;
+    form->GetTabOrderList(order);
+    for (TWinControl* control : order)
+        if (control->TabStop()) expected.push_back(control->Name());
+    std::vector<std::string> visited;
+    ShowModalAnd([&](QWidget& window) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            visited.push_back(Screen->ActiveControl() ? Screen->ActiveControl()->Name() : "-");
+            QTest::keyClick(&window, Qt::Key_Tab);
+        }
+        visited.push_back(Screen->ActiveControl() ? Screen->ActiveControl()->Name() : "-");
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected);
+}
+
 TEST_F(QtDriverTest, AClickFocusesTheEditUnderTheMouseAndClicksTheButtonUnderIt) {
     int labelClicks = 0;
     form->lblName->OnClick = TNotifyEvent(&labelClicks, "count", [&labelClicks](TObject*) { ++labelClicks; });
@@ -158,6 +180,35 @@ TEST_F(QtDriverTest, AClickFocusesTheEditUnderTheMouseAndClicksTheButtonUnderIt)
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(form->edNote->Text(), "note");
     EXPECT_EQ(labelClicks, 1);
+}
+
+TEST_F(QtDriverTest, AMessageBoxFromAnExitCheckTakesTheInputAndTheClickThatLeftIsNotCarriedOut) {
+    form->edName->OnExit = TNotifyEvent(form, "required", [this](TObject*) {
+        if (!form->edName->Text().empty()) return;
+        ShowMessage("A name is required");
+        form->edName->SetFocus();
+    });
+    std::string boxTitle;
+    TModalResult afterClick = mrNone;
+    const TModalResult result = ShowModalAnd([&](QWidget& window) {
+        // The box opens inside the click; it is answered from its own modal loop.
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box, &window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            boxTitle = box->windowTitle().toStdString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(&window, Qt::LeftButton, {}, CentreOf(*form->btnCancel));
+        afterClick = form->ModalResult();
+        QTest::keyClicks(&window, "Li");
+        QTest::keyClick(&window, Qt::Key_Return);
+    });
+    EXPECT_FALSE(boxTitle.empty());
+    EXPECT_EQ(afterClick, mrNone);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(form->edName->Text(), "Li");
 }
 
 TEST_F(QtDriverTest, ClosingTheWindowAsksTheForm) {
