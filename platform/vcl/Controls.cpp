@@ -169,6 +169,7 @@ TControl::~TControl() {
 }
 
 void TControl::BeforeDestruction() {
+    UIDriver().ControlDestroying(*this);
     Detach();
     TComponent::BeforeDestruction();
 }
@@ -491,6 +492,16 @@ bool TWinControl::ContainsControl(const TControl* control) const {
         if (control == this) return true;
     }
     return false;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint point, bool allowDisabled, bool allowWinControls) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* child = *it;
+        if (!child->visible_ || (!allowDisabled && !child->enabled_)) continue;
+        if (!allowWinControls && dynamic_cast<TWinControl*>(child)) continue;
+        if (child->BoundsRect().Contains(point)) return child;
+    }
+    return nullptr;
 }
 
 TControl* TWinControl::FindChildControl(std::string_view name) const {

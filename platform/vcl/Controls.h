@@ -368,6 +368,11 @@ public:
     bool ContainsControl(const TControl* control) const;
     // The child control of that name (without regard to case), or nullptr.
     TControl* FindChildControl(std::string_view name) const;
+    // The visible child under the point of the client area, the one painted
+    // last (on top) where children overlap; nullptr when none. Disabled
+    // children count only with allowDisabled, windowed ones only with
+    // allowWinControls.
+    TControl* ControlAtPos(TPoint point, bool allowDisabled, bool allowWinControls = false) const;
 
     // The position among the parent's windowed children in tab order; -1
     // without a parent. Setting it moves the control there (clamped); set

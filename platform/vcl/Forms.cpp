@@ -287,6 +287,7 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
         if (change != focusCount_) return;
     }
     Perform(CM_FOCUSCHANGED, 0, ControlToLParam(control));
+    UIDriver().FocusChanged(*this, control);
     Screen->ActiveControlMayHaveChanged();
 }
 
@@ -377,6 +378,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner), title_(progra
 bool TApplication::PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!FindControl(handle)) return false;
     queue_.push_back({handle, TMessage{msg, wParam, lParam, 0}});
+    UIDriver().MessagePosted();
     return true;
 }
 
@@ -534,15 +536,14 @@ HWND FocusedHandle(HWND formHandle) {
     return form->ActiveControl() ? form->ActiveControl()->Handle() : formHandle;
 }
 
-// Runs what a user's action triggers; failures go to the exception handler,
-// as in the message loop.
-template <class Action>
-void AsUserInput(HWND handle, Action&& action) {
-    const TRunningHandler handler;
-    try {
-        action();
-    } catch (...) {
-        Application->HandleException(FindControl(handle));
+// WM_KEYDOWN, then, unless the key was taken as a dialog key, WM_CHAR for
+// every character of the text, while the receiver exists.
+void SendKeyDown(HWND handle, WORD key, TShiftState shift, std::string_view text) {
+    const auto shiftBits = static_cast<LPARAM>(shift.ToInt());
+    if (SendMessage(handle, WM_KEYDOWN, key, shiftBits) != 0) return;
+    for (char32_t character : Utf8ToCodePoints(text)) {
+        if (!FindControl(handle)) return;
+        SendMessage(handle, WM_CHAR, character, shiftBits);
     }
 }
 
@@ -550,13 +551,22 @@ void AsUserInput(HWND handle, Action&& action) {
 
 void PressKey(TWinControl& target, WORD key, TShiftState shift) {
     const HWND handle = KeyReceiver(target).Handle();
-    const auto shiftBits = static_cast<LPARAM>(shift.ToInt());
+    const char32_t character = KeyToChar(key, shift);
+    const std::string text = character != 0 ? CodePointToUtf8(character) : std::string();
     AsUserInput(handle, [&] {
-        const bool dialogKey = SendMessage(handle, WM_KEYDOWN, key, shiftBits) != 0;
-        const char32_t character = KeyToChar(key, shift);
-        if (!dialogKey && character != 0) SendMessage(handle, WM_CHAR, character, shiftBits);
-        SendMessage(handle, WM_KEYUP, key, shiftBits);
+        SendKeyDown(handle, key, shift, text);
+        SendMessage(handle, WM_KEYUP, key, static_cast<LPARAM>(shift.ToInt()));
     });
+}
+
+void KeyDown(TWinControl& target, WORD key, TShiftState shift, std::string_view text) {
+    const HWND handle = KeyReceiver(target).Handle();
+    AsUserInput(handle, [&] { SendKeyDown(handle, key, shift, text); });
+}
+
+void KeyUp(TWinControl& target, WORD key, TShiftState shift) {
+    const HWND handle = KeyReceiver(target).Handle();
+    AsUserInput(handle, [&] { SendMessage(handle, WM_KEYUP, key, static_cast<LPARAM>(shift.ToInt())); });
 }
 
 void TypeText(TWinControl& target, std::string_view text) {

@@ -354,10 +354,29 @@ extern TScreen* const Screen;
 // a character (unless the key was taken as a dialog key), then WM_KEYUP. A
 // form passes the key to its active control (or takes it itself without one).
 void PressKey(TWinControl& target, WORD key, TShiftState shift = {});
+// The two halves of a key press as a keyboard delivers them. KeyDown:
+// WM_KEYDOWN, then (unless the key was taken as a dialog key) WM_CHAR for
+// every character of the text the keyboard layout gives the key. KeyUp:
+// WM_KEYUP. Both go to the control PressKey's key goes to at that moment.
+void KeyDown(TWinControl& target, WORD key, TShiftState shift, std::string_view text);
+void KeyUp(TWinControl& target, WORD key, TShiftState shift);
 // WM_CHAR for every character of the UTF-8 text, each one on its own (a
 // failure in one does not stop the rest). The first goes where PressKey's
 // key goes; when a character moves the focus, the rest follow it.
 void TypeText(TWinControl& target, std::string_view text);
+// Runs what a user's action triggers as a handler of the message loop; a
+// failure goes to Application->HandleException with the control that has the
+// handle (when it still exists) as sender.
+template <class Action>
+void AsUserInput(HWND handle, Action&& action) {
+    const TRunningHandler handler;
+    try {
+        action();
+    } catch (...) {
+        Application->HandleException(FindControl(handle));
+    }
+}
+
 // A left click in the middle of the control; raises EInvalidOperation when
 // the control cannot be clicked (not showing or disabled, itself or a parent).
 void ClickControl(TControl& control);

@@ -1,6 +1,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/UIDriver.h"
 
 #include <algorithm>
 #include <array>
@@ -396,28 +397,12 @@ void TBrush::Assign(const TPersistent* source) {
 
 // ---- Text metrics ------------------------------------------------------------------------
 
-namespace {
-
-bool IsWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-}  // namespace
-
-int CharWidth(const TFont& font, char32_t character) {
-    if (character < 0x20 || character == 0x7F) return 0;
-    const int height = font.PixelHeight();
-    const int width = IsWide(character) ? height : (height + 1) / 2;
-    return width + (font.Style().Contains(fsBold) ? 1 : 0);
-}
-
 TSize TextExtent(const TFont& font, std::string_view text) {
-    int width = 0;
-    for (char32_t character : Utf8ToCodePoints(text)) width += CharWidth(font, character);
-    return {width, font.PixelHeight()};
+    return UIDriver().TextExtent(font, text);
+}
+
+int LineHeight(const TFont& font) {
+    return TextExtent(font, {}).cy;
 }
 
 // ---- Bitmaps -------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 // Colours, fonts, pens, brushes, bitmaps and the canvas that draws on them.
-// Everything is headless and deterministic: a bitmap is an array of 24-bit
-// pixels (or black-and-white ones), and text metrics follow a fixed rule
-// (TextExtent below) instead of a font engine, so layouts can be tested to the
-// pixel. Drawn text is recorded as text runs on the canvas.
+// A bitmap is an array of 24-bit pixels (or black-and-white ones). Text
+// metrics come from the UI driver: headless they follow a fixed rule, so
+// layouts can be tested to the pixel; a real-window driver measures with the
+// real font. Drawn text is recorded as text runs on the canvas.
 
 #include "platform/vcl/Classes.h"
 
@@ -239,13 +239,11 @@ struct TSize {
     bool operator==(const TSize&) const = default;
 };
 
-// The headless text metrics, the same for every face: a line is
-// Font.PixelHeight() high; a wide character (CJK ideographs, kana, hangul,
-// full-width forms) is PixelHeight wide, any other printable character
-// (PixelHeight + 1) / 2 wide, control characters take no room; bold adds one
-// pixel per character.
+// The size of one line of text in the font, as the UI driver in use measures
+// it (see TUIDriver::TextExtent).
 TSize TextExtent(const TFont& font, std::string_view text);
-int CharWidth(const TFont& font, char32_t character);
+// The height of a line of text in the font, as the UI driver measures it.
+int LineHeight(const TFont& font);
 
 // ---- Bitmaps -------------------------------------------------------------------------
 

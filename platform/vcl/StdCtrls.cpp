@@ -335,7 +335,7 @@ void TCustomLabel::AdjustBounds() {
     int width = 0;
     for (const std::string& line : lines) width = std::max(width, TextExtent(*Font(), line).cx);
     if (wordWrap_) width = Width();
-    const int height = static_cast<int>(lines.size()) * Font()->PixelHeight();
+    const int height = static_cast<int>(lines.size()) * LineHeight(*Font());
     // A right-aligned label keeps its right edge.
     const int left = alignment_ == taRightJustify ? Left() + Width() - width : Left();
     SetBounds(left, Top(), width, height);
@@ -347,7 +347,7 @@ void TCustomLabel::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(TextColorOf(*this));
     const std::vector<std::string> lines = DisplayLines();
-    const int lineHeight = Font()->PixelHeight();
+    const int lineHeight = LineHeight(*Font());
     const int textHeight = static_cast<int>(lines.size()) * lineHeight;
     int y = layout_ == tlTop ? 0 : layout_ == tlCenter ? (client.Height() - textHeight) / 2 : client.Height() - textHeight;
     for (const std::string& line : lines) {
@@ -519,8 +519,18 @@ void TCustomEdit::FontChanged() {
 }
 
 void TCustomEdit::AdjustHeight() {
-    if (autoSize_) SetHeight(Font()->PixelHeight() + 10);
+    if (autoSize_) SetHeight(LineHeight(*Font()) + 10);
 }
+
+namespace {
+
+// Where an edit's line of text starts: its left margin and, vertically centred, its top.
+constexpr int EditTextLeft = 2;
+int EditTextTop(const TCustomEdit& edit) {
+    return (edit.ClientHeight() - LineHeight(*edit.Font())) / 2;
+}
+
+}  // namespace
 
 void TCustomEdit::Paint(TCanvas& canvas) {
     const TRect client = ClientRect();
@@ -531,7 +541,17 @@ void TCustomEdit::Paint(TCanvas& canvas) {
     }
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(TextColorOf(*this));
-    canvas.TextRect(client.Inflate(-2, -2), 2, (client.Height() - Font()->PixelHeight()) / 2, DisplayText());
+    canvas.TextRect(client.Inflate(-2, -2), EditTextLeft, EditTextTop(*this), DisplayText());
+}
+
+TRect TCustomEdit::CaretRect() const {
+    const std::u32string shown = Utf8ToCodePoints(DisplayText());
+    std::string beforeCaret;
+    for (std::size_t i = 0; i < shown.size() && i < static_cast<std::size_t>(buffer_.CaretPos()); ++i)
+        beforeCaret += CodePointToUtf8(shown[i]);
+    const int x = EditTextLeft + TextExtent(*Font(), beforeCaret).cx;
+    const int top = EditTextTop(*this);
+    return {x, top, x + 1, top + LineHeight(*Font())};
 }
 
 const TClassInfo& TEdit::StaticClass() {
@@ -701,7 +721,7 @@ void TCustomMemo::Paint(TCanvas& canvas) {
         const int x = alignment_ == taLeftJustify ? 2 : alignment_ == taRightJustify ? client.Width() - 2 - width
                                                                                       : (client.Width() - width) / 2;
         canvas.TextRect(client.Inflate(-2, -2), x, y, line);
-        y += Font()->PixelHeight();
+        y += LineHeight(*Font());
     }
 }
 
@@ -1123,7 +1143,7 @@ void TCustomComboBox::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(TextColorOf(*this));
     canvas.TextRect({2, 2, client.Right - buttonWidth, client.Bottom - 2}, 2,
-                    (client.Height() - Font()->PixelHeight()) / 2, buffer_.Text());
+                    (client.Height() - LineHeight(*Font())) / 2, buffer_.Text());
 }
 
 const TClassInfo& TComboBox::StaticClass() {
@@ -1316,13 +1336,13 @@ TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
 
 void TCustomGroupBox::AdjustClientRect(TRect& rect) const {
     rect = rect.Inflate(-1, -1);
-    rect.Top = std::min(rect.Bottom, rect.Top + Font()->PixelHeight());
+    rect.Top = std::min(rect.Bottom, rect.Top + LineHeight(*Font()));
 }
 
 void TCustomGroupBox::Paint(TCanvas& canvas) {
     const TRect client = ClientRect();
     canvas.FillRect(client);
-    const int lineHeight = Font()->PixelHeight();
+    const int lineHeight = LineHeight(*Font());
     canvas.Brush().SetColor(clBtnShadow);
     canvas.FrameRect({0, lineHeight / 2, client.Right, client.Bottom});
     const std::string caption = StripHotkey(Caption());

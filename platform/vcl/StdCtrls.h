@@ -175,7 +175,7 @@ public:
     virtual void SetReadOnly(bool readOnly);
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
-    // The height follows the font: the font's pixel height plus 10.
+    // The height follows the font: its line height plus 10.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
     // Typed and assigned text is converted to the case.
@@ -209,6 +209,9 @@ public:
 
     // The text as shown: PasswordChar in place of every character.
     std::string DisplayText() const;
+    // Where the caret is drawn, in client coordinates (an input method
+    // places its candidate window there).
+    virtual TRect CaretRect() const;
 
 protected:
     // Raise the key events, then edit with a key that is left (HandleEditKey, HandleEditChar).
