@@ -8,6 +8,7 @@
 #include "suite/data/Credentials.h"
 #include "suite/shell/SignIn.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -158,7 +159,7 @@ struct TScriptRunner::TAction {
 };
 
 const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name) {
-    static const std::array<TAction, 18> actions{{
+    static const std::array<TAction, 19> actions{{
         {"session", 3, 5, "session USER COMPANY DATABASE [HWND [EXTRA]]", &TScriptRunner::OpenSession},
         {"show", 0, 0, "show", &TScriptRunner::Show},
         {"hide", 0, 0, "hide", &TScriptRunner::Hide},
@@ -172,6 +173,7 @@ const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name)
         {"key", 1, 2, "key KEY [CONTROL]", &TScriptRunner::PressKey},
         {"click", 1, 1, "click CONTROL", &TScriptRunner::ClickControl},
         {"answer", 1, 2, "answer BUTTON [CHOICE]", &TScriptRunner::QueueAnswer},
+        {"within", 1, kAnyCount, "within ACTION [ARGUMENT]...", &TScriptRunner::QueueWithin},
         {"text", 0, 1, "text [CONTROL]", &TScriptRunner::WriteText},
         {"focused", 0, 0, "focused", &TScriptRunner::WriteFocused},
         {"rows", 1, 1, "rows CONTROL", &TScriptRunner::WriteRows},
@@ -315,6 +317,7 @@ TDLLBaseController& TScriptRunner::Controller() {
 // ---- The form and its controls -----------------------------------------------------------
 
 vcl::TCustomForm& TScriptRunner::Form() {
+    if (!dialogs_.empty()) return *dialogs_.back();
     const vcl::HWND handle = Controller().GetWindowHandle();
     auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
     if (!form) throw EScriptError("the controller has no form");
@@ -387,10 +390,16 @@ void TScriptRunner::WriteText(const TWords& words) {
     Write("text " + control.Name() + "|" + TranscriptField(control.Text()));
 }
 
-// A list view's column captions, then each row: its caption and the texts of its further columns.
+// A list view's column captions, then each row: its caption and the texts
+// of its further columns. A string grid's fixed rows are its columns line.
 void TScriptRunner::WriteRows(const TWords& words) {
-    const auto* list = dynamic_cast<const vcl::TCustomListView*>(&FindControl(words[1]));
-    if (!list) throw EScriptError("the control \"" + words[1] + "\" is no list view");
+    const vcl::TControl& control = FindControl(words[1]);
+    if (const auto* grid = dynamic_cast<const vcl::TStringGrid*>(&control)) {
+        WriteGridRows(*grid);
+        return;
+    }
+    const auto* list = dynamic_cast<const vcl::TCustomListView*>(&control);
+    if (!list) throw EScriptError("the control \"" + words[1] + "\" is no list view or string grid");
     std::string columns;
     for (int i = 0; i < list->Columns()->Count(); ++i) columns += "|" + TranscriptField(list->Columns()->Items(i)->Caption());
     Write("columns " + list->Name() + columns);
@@ -399,6 +408,14 @@ void TScriptRunner::WriteRows(const TWords& words) {
         std::string row = "row " + list->Name() + "|" + TranscriptField(item.Caption());
         for (int k = 0; k < item.SubItems()->Count(); ++k) row += "|" + TranscriptField(item.SubItems()->Strings(k));
         Write(row);
+    }
+}
+
+void TScriptRunner::WriteGridRows(const vcl::TStringGrid& grid) {
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        std::string line = (row < grid.FixedRows() ? "columns " : "row ") + grid.Name();
+        for (int col = 0; col < grid.ColCount(); ++col) line += "|" + TranscriptField(grid.Cells(col, row));
+        Write(line);
     }
 }
 
@@ -418,6 +435,37 @@ void TScriptRunner::QueueAnswer(const TWords& words) {
     const int line = lineNumber_;
     vcl::HeadlessDriver().QueueAction(
         [this, result, choice, line](vcl::TCustomForm& form) { AnswerForm(form, result, choice, line); });
+}
+
+// Queues an action for the next modal window: it acts on that window's
+// controls, which stays open for the next queued answer or action.
+void TScriptRunner::QueueWithin(const TWords& words) {
+    static const std::array<const char*, 7> onWindows{"focus", "type", "key", "click", "text", "focused", "rows"};
+    const TWords action(words.begin() + 1, words.end());
+    const bool allowed = std::any_of(onWindows.begin(), onWindows.end(),
+                                     [&](const char* name) { return rtl::SameText(action[0], name); });
+    if (!allowed)
+        throw EScriptError("within takes focus, type, key, click, text, focused or rows, not \"" + action[0] + "\"");
+    const TAction& found = FindAction(action[0]);
+    const std::size_t count = action.size() - 1;
+    if (count < found.MinArgs || count > found.MaxArgs) throw EScriptError(std::string("usage: within ") + found.Usage);
+    const int line = lineNumber_;
+    vcl::HeadlessDriver().QueueAction(
+        [this, action, line](vcl::TCustomForm& form) { RunWithin(form, action, line); });
+}
+
+void TScriptRunner::RunWithin(vcl::TCustomForm& form, const TWords& action, int lineNumber) {
+    dialogs_.push_back(&form);
+    try {
+        (this->*FindAction(action[0]).Run)(action);
+    } catch (const EScriptError& e) {
+        ScriptError(lineNumber, e.what());
+    } catch (const std::exception& e) {
+        Write("exception " + TranscriptField(e.what()));
+    } catch (...) {
+        Write("exception (not a standard exception)");
+    }
+    dialogs_.pop_back();
 }
 
 // Makes the answer's choice, then presses the button with the answer's result

@@ -7,6 +7,7 @@
 
 #include "module/DLLBaseCtrller.h"
 #include "platform/rtl/Principal.h"
+#include "platform/vcl/Grids.h"
 #include "suite/shell/ScriptSyntax.h"
 #include "suite/shell/ShellSession.h"
 
@@ -65,6 +66,7 @@ private:
     void PressKey(const TWords& words);
     void ClickControl(const TWords& words);
     void QueueAnswer(const TWords& words);
+    void QueueWithin(const TWords& words);
     void WriteText(const TWords& words);
     void WriteFocused(const TWords& words);
     void WriteRows(const TWords& words);
@@ -72,6 +74,9 @@ private:
     void Free(const TWords& words);
 
     void AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result, const std::string& choice, int lineNumber);
+    // Runs an action of the script on a modal window instead of the program's form.
+    void RunWithin(vcl::TCustomForm& form, const TWords& action, int lineNumber);
+    void WriteGridRows(const vcl::TStringGrid& grid);
 
     TDLLBaseController& Controller();
     vcl::TCustomForm& Form();
@@ -97,6 +102,8 @@ private:
     rtl::TPrincipal signedIn_;  // whom the process signed in as with password_
     int errors_ = 0;
     int lineNumber_ = 0;
+    // The modal windows that queued actions act on, innermost last.
+    std::vector<vcl::TCustomForm*> dialogs_;
 };
 
 // The text of a transcript field: carriage returns, line feeds and tabs written as \r, \n, \t.

@@ -146,6 +146,30 @@ TEST_F(ScriptRunnerTest, AnswersPickARowOfTheLookupWindowAndADateOfThePicker) {
     EXPECT_EQ(errors, 1);
 }
 
+// Queued actions act on the next modal window, which stays open for the next
+// one; an action that cannot act on a window is refused when it is queued.
+TEST_F(ScriptRunnerTest, WithinActsOnTheModalWindowUntilAnAnswerClosesIt) {
+    int errors = -1;
+    const std::string transcript = Run("session DS VXDEMO DEMO 0 x\n"
+                                       "show\n"
+                                       "within rows lvRows\n"
+                                       "within type edFilter P02\n"
+                                       "within rows lvRows\n"
+                                       "within text edName\n"
+                                       "answer OK 1\n"
+                                       "key F2 edName\n"
+                                       "text edName\n"
+                                       "within free\n",
+                                       &errors);
+    EXPECT_THAT(transcript, HasSubstr("dialog TfrmLookup|Items|\n"
+                                      "columns lvRows|"));
+    EXPECT_THAT(transcript, HasSubstr("row lvRows|P02|"));
+    EXPECT_THAT(transcript, HasSubstr("error 6: the form frmLookup has no control \"edName\"\n"));
+    EXPECT_THAT(transcript, HasSubstr("text edName|P02\n"));
+    EXPECT_THAT(transcript, HasSubstr("error 10: within takes focus, type, key, click, text, focused or rows, not \"free\"\n"));
+    EXPECT_EQ(errors, 2);
+}
+
 TEST_F(ScriptRunnerTest, ParamsPassTheRunRequestToTheController) {
     EXPECT_EQ(Run("session DS VXDEMO DEMO 0 x\n"
                   "params 0 edName \"from the host\"\n"
@@ -170,7 +194,7 @@ TEST_F(ScriptRunnerTest, RowsShowAListViewsColumnsAndRows) {
               "columns lvItems|Item|Note\n"
               "row lvItems|first|first\\tnote\n"
               "row lvItems|second|second\\tnote\n"
-              "error 3: the control \"edName\" is no list view\n"
+              "error 3: the control \"edName\" is no list view or string grid\n"
               "notify 0x130\n"
               "result 0|\n");
     EXPECT_EQ(errors, 1);
