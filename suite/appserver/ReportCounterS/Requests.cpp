@@ -52,7 +52,7 @@ std::string Register(const rtl::Variant& array, jobs::TOrigin origin, const std:
         return store.Register(request, origin, jobs::TState::Running, machine, now, now, "Registered for a direct run");
     }
     return store.Register(request, origin, jobs::TState::Waiting, machine, planned, now,
-                          "Registered for the job queue, to run at " + jobs::TimeStamp(planned));
+                          "Registered for the job queue, to run at " + jobs::ShownTime(planned));
 }
 
 // The stored direct run that a call names; a request of the queue, or one

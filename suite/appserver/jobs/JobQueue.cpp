@@ -13,11 +13,6 @@ using schedule::TPeriod;
 
 constexpr char kInterrupted[] = "The application server stopped during the run.";
 
-// A planned time as the log shows it: the wall clock it runs at.
-std::string Shown(rtl::TDateTime planned) {
-    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", schedule::ValidLocalTime(planned));
-}
-
 // The run after `ran`. Runs of the schedule that lay before the request was
 // registered (a start in the past) were never due: they are left out, and the
 // log says how many.
@@ -35,10 +30,10 @@ rtl::TDateTime RunAfter(TRequestStore& store, const TStoredRequest& stored, cons
 void LogMissedRuns(TRequestStore& store, const std::string& number, const schedule::TCatchUp& catchUp,
                    rtl::TDateTime now) {
     for (const rtl::TDateTime missed : catchUp.missed)
-        store.LogMissed(number, "Missed the run planned at " + Shown(missed) + ": no queue ran then", now);
+        store.LogMissed(number, "Missed the run planned at " + ShownTime(missed) + ": no queue ran then", now);
     const int unlisted = catchUp.missedCount - static_cast<int>(catchUp.missed.size());
     if (unlisted > 0)
-        store.LogMissed(number, "Missed " + std::to_string(unlisted) + " more runs before " + Shown(catchUp.next), now);
+        store.LogMissed(number, "Missed " + std::to_string(unlisted) + " more runs before " + ShownTime(catchUp.next), now);
 }
 
 // The end notice is a courtesy: its failure is logged and changes nothing else.
@@ -140,7 +135,7 @@ std::optional<rtl::TDateTime> TJobQueue::DueRun(TRequestStore& store, const TSto
                                                 const TRequest& request, rtl::TDateTime now) {
     if (stored.runsDone == 0 && stored.planned < stored.registered) {
         // A start in the past: the first run is made now, as the form told the user.
-        store.Log(stored.number, "", false, "Making up for the first run, planned at " + Shown(stored.planned), now);
+        store.Log(stored.number, "", false, "Making up for the first run, planned at " + ShownTime(stored.planned), now);
         return stored.planned;
     }
     const double grace = static_cast<double>(options_.grace.count()) / rtl::SecsPerDay;
@@ -150,12 +145,12 @@ std::optional<rtl::TDateTime> TJobQueue::DueRun(TRequestStore& store, const TSto
     if (catchUp.run) {
         if (*catchUp.run != stored.planned) store.SetPlanned(stored.number, *catchUp.run);
         if (catchUp.late)
-            store.Log(stored.number, "", false, "Making up for the run planned at " + Shown(*catchUp.run), now);
+            store.Log(stored.number, "", false, "Making up for the run planned at " + ShownTime(*catchUp.run), now);
         return catchUp.run;
     }
     if (schedule::InRange(request.period->range, catchUp.next, stored.runsDone)) {
         store.Reschedule(stored.number, catchUp.next, stored.runsDone, stored.message);
-        store.Log(stored.number, "", false, "Next run at " + Shown(catchUp.next), now);
+        store.Log(stored.number, "", false, "Next run at " + ShownTime(catchUp.next), now);
     } else {
         store.Finish(stored.number, TState::Done, stored.message, now, stored.runsDone);
         store.Log(stored.number, "", false, "Request ended: the runs left were missed", now);
@@ -178,7 +173,7 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
             store.Reschedule(stored.number, next, runsDone, message);
             store.Log(stored.number, subRequest, false,
                       (outcome.succeeded ? "Next run at " : "The run failed; the schedule goes on: next run at ") +
-                          Shown(next),
+                          ShownTime(next),
                       now);
             return;
         }

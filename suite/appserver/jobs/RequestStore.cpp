@@ -2,6 +2,7 @@
 
 #include "platform/midas/WireProtocol.h"
 #include "platform/rtl/StrUtils.h"
+#include "support/Schedule.h"
 
 
 namespace jobs {
@@ -125,6 +126,10 @@ std::string TRequestStore::Register(const TRequest& request, TOrigin origin, TSt
     Log(number, "", false, note, now);
     transaction.Commit();
     return number;
+}
+
+std::string ShownTime(rtl::TDateTime planned) {
+    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", vx::schedule::ValidLocalTime(planned));
 }
 
 std::optional<TStoredRequest> TRequestStore::Find(std::string_view number) {

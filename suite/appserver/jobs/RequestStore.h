@@ -38,6 +38,10 @@ struct TStoredRequest {
 std::string TimeStamp(rtl::TDateTime value);
 rtl::TDateTime TimeStampToDateTime(std::string_view stamp);
 
+// A planned time as logs and lists show it: the wall-clock time it runs at,
+// "YYYY-MM-DD HH:NN:SS".
+std::string ShownTime(rtl::TDateTime planned);
+
 // The sub-request number of a request's run (from 1).
 std::string SubRequestNumber(std::string_view number, int run);
 
