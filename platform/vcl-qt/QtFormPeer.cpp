@@ -98,43 +98,26 @@ void TQtFormPeer::paintEvent(QPaintEvent*) {
     if (self) setUpdatesEnabled(true);
 }
 
-void TQtFormPeer::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    AsUserInput(form_, [&] {
-        TCustomForm* form = Form();
-        if (!form) return;
-        const THit hit = HitTest(*form, PointOf(*event));
-        hit.control->Perform(WM_LBUTTONDOWN, ShiftBits(*event), PointToLParam(hit.point));
-    });
-    driver_.Flush();
-}
+void TQtFormPeer::mousePressEvent(QMouseEvent* event) { DeliverMouse(*event, WM_LBUTTONDOWN, false); }
 
-void TQtFormPeer::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
+// The release goes to the control that took the press, as long as it holds the mouse.
+void TQtFormPeer::mouseReleaseEvent(QMouseEvent* event) { DeliverMouse(*event, WM_LBUTTONUP, true); }
+
+void TQtFormPeer::mouseDoubleClickEvent(QMouseEvent* event) { DeliverMouse(*event, WM_LBUTTONDBLCLK, false); }
+
+void TQtFormPeer::DeliverMouse(QMouseEvent& event, UINT message, bool toCapture) {
+    event.accept();
+    if (event.button() != Qt::LeftButton) return;
     AsUserInput(form_, [&] {
         TCustomForm* form = Form();
         if (!form) return;
-        // The release goes to the control that took the press, as long as it holds the mouse.
-        THit hit = HitTest(*form, PointOf(*event));
-        if (TControl* captured = MouseCapture(); captured && GetParentForm(captured) == form) {
+        const TPoint at = PointOf(event);
+        THit hit = HitTest(*form, at);
+        if (TControl* captured = toCapture ? MouseCapture() : nullptr; captured && GetParentForm(captured) == form) {
             const TPoint origin = captured->ClientToTopLevel({0, 0});
-            hit = {captured, {PointOf(*event).X - origin.X, PointOf(*event).Y - origin.Y}};
+            hit = {captured, {at.X - origin.X, at.Y - origin.Y}};
         }
-        hit.control->Perform(WM_LBUTTONUP, ShiftBits(*event), PointToLParam(hit.point));
-    });
-    driver_.Flush();
-}
-
-void TQtFormPeer::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    AsUserInput(form_, [&] {
-        TCustomForm* form = Form();
-        if (!form) return;
-        const THit hit = HitTest(*form, PointOf(*event));
-        hit.control->Perform(WM_LBUTTONDBLCLK, ShiftBits(*event), PointToLParam(hit.point));
+        hit.control->Perform(message, ShiftBits(event), PointToLParam(hit.point));
     });
     driver_.Flush();
 }

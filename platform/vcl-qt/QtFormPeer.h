@@ -39,6 +39,10 @@ protected:
     bool focusNextPrevChild(bool next) override { return false; }
 
 private:
+    // Sends a left-button message to the control under the mouse, or, when
+    // `toCapture`, to the control of this form that holds the mouse.
+    void DeliverMouse(QMouseEvent& event, UINT message, bool toCapture);
+
     TQtDriver& driver_;
     HWND form_;
     QRect applied_;

@@ -131,11 +131,19 @@ int TScriptRunner::Run(std::istream& script) {
 
 void TScriptRunner::RunLine(int lineNumber, const std::string& line) {
     lineNumber_ = lineNumber;
-    try {
+    ReportingFailures(lineNumber, [&] {
         const TWords words = SplitScriptWords(line);
         if (words.empty()) return;
         if (echo_) Write("> " + TranscriptField(line));
         Dispatch(words);
+    });
+}
+
+// A script error counts against the line; an error the module raised is written and the script goes on.
+template <class Body>
+void TScriptRunner::ReportingFailures(int lineNumber, Body&& body) {
+    try {
+        body();
     } catch (const EScriptError& e) {
         ScriptError(lineNumber, e.what());
     } catch (const std::exception& e) {
@@ -185,11 +193,17 @@ const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name)
     throw EScriptError("unknown action \"" + name + "\"");
 }
 
-void TScriptRunner::Dispatch(const TWords& words) {
+// The action the words name, with as many arguments as it takes.
+const TScriptRunner::TAction& TScriptRunner::CheckedAction(const TWords& words, const char* usagePrefix) {
     const TAction& action = FindAction(words[0]);
     const std::size_t count = words.size() - 1;
     if (count < action.MinArgs || count > action.MaxArgs)
-        throw EScriptError(std::string("usage: ") + action.Usage);
+        throw EScriptError(std::string("usage: ") + usagePrefix + action.Usage);
+    return action;
+}
+
+void TScriptRunner::Dispatch(const TWords& words) {
+    const TAction& action = CheckedAction(words, "");
     // wait is the shell's own message loop; every other action is a call into
     // the module from that loop, under which no form is freed.
     if (action.Run == &TScriptRunner::ProcessMessages) {
@@ -446,9 +460,7 @@ void TScriptRunner::QueueWithin(const TWords& words) {
                                      [&](const char* name) { return rtl::SameText(action[0], name); });
     if (!allowed)
         throw EScriptError("within takes focus, type, key, click, text, focused or rows, not \"" + action[0] + "\"");
-    const TAction& found = FindAction(action[0]);
-    const std::size_t count = action.size() - 1;
-    if (count < found.MinArgs || count > found.MaxArgs) throw EScriptError(std::string("usage: within ") + found.Usage);
+    CheckedAction(action, "within ");
     const int line = lineNumber_;
     vcl::HeadlessDriver().QueueAction(
         [this, action, line](vcl::TCustomForm& form) { RunWithin(form, action, line); });
@@ -456,15 +468,7 @@ void TScriptRunner::QueueWithin(const TWords& words) {
 
 void TScriptRunner::RunWithin(vcl::TCustomForm& form, const TWords& action, int lineNumber) {
     dialogs_.push_back(&form);
-    try {
-        (this->*FindAction(action[0]).Run)(action);
-    } catch (const EScriptError& e) {
-        ScriptError(lineNumber, e.what());
-    } catch (const std::exception& e) {
-        Write("exception " + TranscriptField(e.what()));
-    } catch (...) {
-        Write("exception (not a standard exception)");
-    }
+    ReportingFailures(lineNumber, [&] { (this->*FindAction(action[0]).Run)(action); });
     dialogs_.pop_back();
 }
 

@@ -49,6 +49,7 @@ private:
 
     struct TAction;
     static const TAction& FindAction(const std::string& name);
+    static const TAction& CheckedAction(const TWords& words, const char* usagePrefix);
     void Dispatch(const TWords& words);
     void ScriptError(int lineNumber, const std::string& message);
 
@@ -76,6 +77,8 @@ private:
     void AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result, const std::string& choice, int lineNumber);
     // Runs an action of the script on a modal window instead of the program's form.
     void RunWithin(vcl::TCustomForm& form, const TWords& action, int lineNumber);
+    template <class Body>
+    void ReportingFailures(int lineNumber, Body&& body);
     void WriteGridRows(const vcl::TStringGrid& grid);
 
     TDLLBaseController& Controller();

@@ -16,7 +16,7 @@ constexpr char kInterrupted[] = "The application server stopped during the run."
 // The run after `ran`. Runs of the schedule that lay before the request was
 // registered (a start in the past) were never due: they are left out, and the
 // log says how many.
-rtl::TDateTime RunAfter(TRequestStore& store, const TStoredRequest& stored, const TPeriod& period, rtl::TDateTime ran,
+rtl::TDateTime NextRunLogged(TRequestStore& store, const TStoredRequest& stored, const TPeriod& period, rtl::TDateTime ran,
                         rtl::TDateTime now) {
     int before = 0;
     const rtl::TDateTime next = schedule::RunAfter(period, ran, stored.registered, &before);
@@ -168,7 +168,7 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
     const int runsDone = stored.runsDone + 1;
     if (request.period) {
         // Runs that fell due meanwhile are the next step's to make or to report missed.
-        const rtl::TDateTime next = RunAfter(store, stored, *request.period, ran, now);
+        const rtl::TDateTime next = NextRunLogged(store, stored, *request.period, ran, now);
         if (schedule::InRange(request.period->range, next, runsDone)) {
             store.Reschedule(stored.number, next, runsDone, message);
             store.Log(stored.number, subRequest, false,
