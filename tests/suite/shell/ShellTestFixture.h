@@ -82,9 +82,11 @@ struct TShellRun {
     std::string output;
 };
 
-// Runs vxshell next to the test program with the arguments (a shell command line).
-inline TShellRun RunShell(const std::string& arguments) {
-    const std::string command = os::ExecutableFolder() + "vxshell " + arguments + " 2>&1";
+// Runs vxshell next to the test program with the arguments (a shell command
+// line), headless unless the windows option says otherwise, so that nothing
+// depends on whether the machine has a display.
+inline TShellRun RunShell(const std::string& arguments, const std::string& windows = "--headless") {
+    const std::string command = os::ExecutableFolder() + "vxshell " + windows + " " + arguments + " 2>&1";
     TShellRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
