@@ -12,6 +12,7 @@
 
 #include "module/DLLBaseCtrller.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Forms.h"
 #include "suite/shell/ShellSession.h"
 
 #include <functional>

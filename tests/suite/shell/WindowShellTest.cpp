@@ -83,7 +83,7 @@ TEST_F(WindowShellTest, ScreenshotSavesAPngOfTheWindowTheScriptActsOn) {
         "within screenshot lookup.png\nanswer OK 1\nkey F2 ed04\nscreenshot " + folder_ + "elsewhere.png\nfree\n");
     const TShellRun run = RunDemo(script, "--window", "--screenshots " + pictures);
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const std::string file : {pictures + "/program.png", pictures + "/lookup.png", folder_ + "elsewhere.png"}) {
+    for (const std::string& file : {pictures + "/program.png", pictures + "/lookup.png", folder_ + "elsewhere.png"}) {
         std::ifstream picture(file, std::ios::binary);
         const std::string head(std::istreambuf_iterator<char>(picture), {});
         EXPECT_EQ(head.substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
