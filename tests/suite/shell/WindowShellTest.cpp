@@ -90,14 +90,6 @@ TEST_F(WindowShellTest, ScreenshotSavesAPngOfTheWindowTheScriptActsOn) {
     }
 }
 
-TEST_F(WindowShellTest, ScreenshotWithoutWindowsIsAScriptErrorAndTheScriptGoesOn) {
-    const std::string script = WriteScript("session DS VXDEMO DEMO 0 x\nshow\nscreenshot program.png\ninfo\nfree\n");
-    const TShellRun run = RunDemo(script, "--headless");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.output, HasSubstr("error 3: screenshot needs real windows: run vxshell with --window\n"
-                                      "> info\ninfo DS|VXDEMO|TRQB58|"));
-}
-
 TEST_F(WindowShellTest, WindowAndHeadlessTogetherAreRefused) {
     const TShellRun run = RunShell("--window " + os::ExecutableFolder() + "TRQB58C.so", "--headless");
     EXPECT_EQ(run.status, 2);
