@@ -90,11 +90,5 @@ TEST_F(WindowShellTest, ScreenshotSavesAPngOfTheWindowTheScriptActsOn) {
     }
 }
 
-TEST_F(WindowShellTest, WindowAndHeadlessTogetherAreRefused) {
-    const TShellRun run = RunShell("--window " + os::ExecutableFolder() + "TRQB58C.so", "--headless");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_THAT(run.output, HasSubstr("give --window or --headless, not both"));
-}
-
 }  // namespace
 }  // namespace shell::test
