@@ -65,8 +65,8 @@ protected:
 };
 
 TEST_F(ShellFormTest, OffersTheInstallationsDatabasesAndTheirCompanies) {
-    EXPECT_EQ(form_->cbDatabase->Items()->Text(), "DEMO\n");
-    EXPECT_EQ(form_->cbCompany->Items()->Text(), "TESTCO\nVXDEMO\n");
+    EXPECT_EQ(form_->cbDatabase->Items()->Text(), "DEMO\r\n");
+    EXPECT_EQ(form_->cbCompany->Items()->Text(), "TESTCO\r\nVXDEMO\r\n");
     EXPECT_EQ(Focused(), "edUser");
     EXPECT_EQ(form_->edPassword->PasswordChar(), U'*');
 }

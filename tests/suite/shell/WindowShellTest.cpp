@@ -45,10 +45,9 @@ protected:
     // error) of a demo script run in a new installation.
     TShellRun RunDemo(const std::string& script, const std::string& windows, const std::string& extra = "") {
         const std::string registry = Install(windows.substr(2) + std::to_string(++runs_));
-        return RunShell("--registry " + registry + " --password-file " + Source("suite/data/demo/ds.password") +
-                            " --echo " + extra + " " + os::ExecutableFolder() + "TRQB58C.so " + script + " 2>>" +
-                            folder_ + "stderr.txt",
-                        windows);
+        return RunCommand(os::ExecutableFolder() + "vxshell " + windows + " --registry " + registry +
+                          " --password-file " + Source("suite/data/demo/ds.password") + " --echo " + extra + " " +
+                          os::ExecutableFolder() + "TRQB58C.so " + script + " 2>>" + folder_ + "stderr.txt");
     }
 
     std::string WriteScript(const std::string& text) {
