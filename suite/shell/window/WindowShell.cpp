@@ -187,7 +187,12 @@ private:
         if (!target) throw EScriptError("the form of \"" + control.Name() + "\" has no window");
         QInputMethodEvent event;
         event.setCommitString(text);
+        event.setAccepted(false);
         QCoreApplication::sendEvent(target, &event);
+        // A window without input-method support ignores the commit: say so rather than lose the text.
+        if (!event.isAccepted())
+            throw EScriptError("the window of \"" + control.Name() + "\" took no input-method text (\"" +
+                               text.toStdString() + "\")");
     }
 
     std::unique_ptr<TScriptDriver> driver_;
