@@ -99,10 +99,12 @@ public:
         Settle();
     }
 
-    // ASCII goes key by key; a run of other characters as one input-method commit.
+    // ASCII goes key by key; a run of other characters as one input-method
+    // commit. Typing stops when a character took the control away.
     void Type(vcl::TWinControl& control, const std::string& text) override {
+        const vcl::HWND handle = control.Handle();
         const std::u32string characters = QString::fromStdString(text).toStdU32String();
-        for (std::size_t i = 0; i < characters.size();) {
+        for (std::size_t i = 0; i < characters.size() && vcl::FindControl(handle) == &control;) {
             if (IsTypedKey(characters[i])) {
                 QTest::keyClick(&WindowOf(control), static_cast<char>(characters[i]));
                 ++i;
