@@ -139,11 +139,24 @@ void TQtDriver::Flush() {
 
 TModalResult TQtDriver::RunModal(TCustomForm& form) {
     QEventLoop loop;
+    bool closedByDefault = false;
     for (;;) {
         Flush();
         if (form.ModalStepDone()) break;
         if (ModalAnswers().ApplyNext(form)) continue;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (!unattended_) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        loop.processEvents(QEventLoop::AllEvents);
+        Flush();
+        if (form.ModalStepDone()) break;
+        if (ModalAnswers().Pending() > 0) continue;
+        if (closedByDefault)
+            throw EInvalidOperation("The modal form '" + form.Name() + "' (" + form.Caption() +
+                                    ") refuses to close and no answer is queued");
+        closedByDefault = true;
+        form.SetModalResult(TModalAnswers::DefaultAnswer(form));
     }
     return form.ModalResult();
 }

@@ -30,6 +30,10 @@ public:
     // event loop until the form has a modal result and agreed to close.
     // Queued answers (ModalAnswers) are applied first, one per turn.
     TModalResult RunModal(TCustomForm& form) override;
+    // Unattended (scripts): a modal form that finds no queued answer, once
+    // the events pending are handled, is closed with its default answer as
+    // headless (TModalAnswers::DefaultAnswer) instead of waiting for a person.
+    void SetAnswerUnattended(bool unattended) { unattended_ = unattended; }
     void FormShown(TCustomForm& form) override;
     void FormHidden(TCustomForm& form) override;
     void Invalidate(TControl& control) override;
@@ -64,6 +68,7 @@ private:
     bool dispatchPosted_ = false;
     bool messagesPending_ = false;
     bool activating_ = false;
+    bool unattended_ = false;
 };
 
 }  // namespace vcl::qt

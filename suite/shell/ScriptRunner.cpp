@@ -11,50 +11,25 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace shell {
 
-// Writes a "dialog" line for every modal form and message dialog as it
-// appears, then lets the headless driver answer it.
-class TTranscriptDriver : public vcl::TUIDriver {
-public:
-    explicit TTranscriptDriver(std::function<void(const std::string&)> write) : write_(std::move(write)) {
-        vcl::SetUIDriver(this);
-    }
-    ~TTranscriptDriver() override { vcl::SetUIDriver(nullptr); }
-
-    vcl::TModalResult RunModal(vcl::TCustomForm& form) override {
-        write_("dialog " + Describe(form));
-        return vcl::HeadlessDriver().RunModal(form);
-    }
-
-private:
-    // KIND|CAPTION|TEXT: a message dialog's type and message, or a form's class name.
-    static std::string Describe(const vcl::TCustomForm& form) {
-        if (const auto* dialog = dynamic_cast<const vcl::TMessageForm*>(&form))
-            return DialogTypeName(dialog->DialogType()) + "|" + TranscriptField(form.Caption()) + "|" +
-                   TranscriptField(dialog->Message());
-        return form.ClassName() + "|" + TranscriptField(form.Caption()) + "|";
-    }
-
-    static std::string DialogTypeName(vcl::TMsgDlgType type) {
-        switch (type) {
-        case vcl::mtWarning: return "Warning";
-        case vcl::mtError: return "Error";
-        case vcl::mtInformation: return "Information";
-        case vcl::mtConfirmation: return "Confirmation";
-        case vcl::mtCustom: break;
-        }
-        return "Custom";
-    }
-
-    std::function<void(const std::string&)> write_;
-};
-
 namespace {
 
 constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
+
+std::string DialogTypeName(vcl::TMsgDlgType type) {
+    switch (type) {
+    case vcl::mtWarning: return "Warning";
+    case vcl::mtError: return "Error";
+    case vcl::mtInformation: return "Information";
+    case vcl::mtConfirmation: return "Confirmation";
+    case vcl::mtCustom: break;
+    }
+    return "Custom";
+}
 
 std::string HexCode(int code) {
     char text[16];
@@ -103,12 +78,21 @@ std::string TranscriptField(std::string_view text) {
     return field;
 }
 
+std::string DescribeDialog(const vcl::TCustomForm& form) {
+    if (const auto* dialog = dynamic_cast<const vcl::TMessageForm*>(&form))
+        return DialogTypeName(dialog->DialogType()) + "|" + TranscriptField(form.Caption()) + "|" +
+               TranscriptField(dialog->Message());
+    return form.ClassName() + "|" + TranscriptField(form.Caption()) + "|";
+}
+
 TScriptRunner::TScriptRunner(TGetControllerProc getController, TShellInstallation installation,
-                             std::ostream& transcript)
+                             std::ostream& transcript, std::unique_ptr<TScriptInput> input)
     : getController_(getController),
       installation_(std::move(installation)),
       transcript_(transcript),
-      driver_(std::make_unique<TTranscriptDriver>([this](const std::string& line) { Write(line); })) {}
+      input_(std::move(input)) {
+    input_->Attach([this](vcl::TCustomForm& form) { Write("dialog " + DescribeDialog(form)); });
+}
 
 TScriptRunner::~TScriptRunner() {
     try {
@@ -167,7 +151,7 @@ struct TScriptRunner::TAction {
 };
 
 const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name) {
-    static const std::array<TAction, 19> actions{{
+    static const std::array<TAction, 20> actions{{
         {"session", 3, 5, "session USER COMPANY DATABASE [HWND [EXTRA]]", &TScriptRunner::OpenSession},
         {"show", 0, 0, "show", &TScriptRunner::Show},
         {"hide", 0, 0, "hide", &TScriptRunner::Hide},
@@ -186,6 +170,7 @@ const TScriptRunner::TAction& TScriptRunner::FindAction(const std::string& name)
         {"focused", 0, 0, "focused", &TScriptRunner::WriteFocused},
         {"rows", 1, 1, "rows CONTROL", &TScriptRunner::WriteRows},
         {"wait", 0, 0, "wait", &TScriptRunner::ProcessMessages},
+        {"screenshot", 1, 1, "screenshot FILE", &TScriptRunner::SaveScreenshot},
         {"free", 0, 0, "free", &TScriptRunner::Free},
     }};
     for (const TAction& action : actions)
@@ -212,6 +197,7 @@ void TScriptRunner::Dispatch(const TWords& words) {
     }
     const vcl::TRunningHandler handler;
     (this->*action.Run)(words);
+    input_->Settle();
 }
 
 // ---- The controller -------------------------------------------------------------------
@@ -220,24 +206,24 @@ void TScriptRunner::OpenSession(const TWords& words) {
     std::vector<rtl::Variant> params{words[1], words[2], words[3]};
     if (words.size() > 4) params.emplace_back(IntegerArgument(words[4], "HWND"));
     if (words.size() > 5) params.emplace_back(words[5]);
-    if (controller_) throw EScriptError("a session is open: free it first");
+    if (program_) throw EScriptError("a session is open: free it first");
     SignIn({words[1], words[2], words[3]});
 
-    auto context = std::make_shared<TShellContext>(TShellContext{installation_, {words[1], words[2], words[3]}});
-    session_ = std::make_shared<TShellSession>(std::move(context));
-    session_->OnMessageRequested = [this](const std::string& type, const std::string& number) {
+    TProgramEvents events;
+    events.MessageRequested = [this](const std::string& type, const std::string& number) {
         Write("message " + type + " " + number);
     };
-    session_->OnHelpRequested = [this](const THelpRequest& request) {
+    events.HelpRequested = [this](const THelpRequest& request) {
         Write("help " + request.Subsystem + "|" + request.HelpId);
     };
-
-    controller_ = getController_();
-    if (!controller_) throw EScriptError("GetController gave no controller");
-    controller_->SessionObject = rtl::Variant(std::static_pointer_cast<rtl::AutoObject>(session_));
-    controller_->OnNotify = TControllerNotifyEvent(
-        this, "notify", [this](int code, TDLLBaseController* controller) { Notified(code, controller); });
-    Write("initialize " + std::to_string(controller_->Initialize(rtl::Variant::ArrayOf(std::move(params)))));
+    events.Notified = [this](int code) { Write("notify " + HexCode(code)); };
+    auto context = std::make_shared<TShellContext>(TShellContext{installation_, {words[1], words[2], words[3]}});
+    try {
+        program_ = std::make_unique<TProgramSession>(getController_, std::move(context), std::move(events));
+    } catch (const EProgramError& e) {
+        throw EScriptError(e.Message());
+    }
+    Write("initialize " + std::to_string(program_->Initialize(std::move(params))));
 }
 
 // Signs the session's user in, unless the process is signed in as that user
@@ -258,14 +244,10 @@ void TScriptRunner::SignIn(const rtl::TPrincipal& principal) {
 }
 
 void TScriptRunner::FinishSession() {
-    if (!controller_) return;
-    TDLLBaseController* controller = controller_;
-    controller->FreeForm();
-    Write("result " + std::to_string(controller->ResultFlag) + "|" +
-          TranscriptField(rtl::VarToStr(controller->ResultValue)));
-    controller_ = nullptr;
-    session_.reset();
-    delete controller;
+    if (!program_) return;
+    const TProgramResult result = program_->Finish();
+    program_.reset();
+    Write("result " + std::to_string(result.Flag) + "|" + TranscriptField(result.Value));
 }
 
 void TScriptRunner::Show(const TWords&) { Controller().SetVisible(-1); }
@@ -274,7 +256,15 @@ void TScriptRunner::Hide(const TWords&) { Controller().SetVisible(0); }
 
 void TScriptRunner::WriteVisible(const TWords&) { Write("visible " + std::to_string(Controller().GetVisible())); }
 
-void TScriptRunner::ProcessMessages(const TWords&) { vcl::Application->ProcessMessages(); }
+void TScriptRunner::ProcessMessages(const TWords&) { input_->DeliverMessages(); }
+
+// screenshot FILE: a PNG of the window the script acts on; a relative name
+// is taken in the screenshot folder.
+void TScriptRunner::SaveScreenshot(const TWords& words) {
+    std::filesystem::path file(words[1]);
+    if (file.is_relative() && !screenshotFolder_.empty()) file = std::filesystem::path(screenshotFolder_) / file;
+    input_->Screenshot(Form(), file.string());
+}
 
 void TScriptRunner::Free(const TWords&) {
     Controller();
@@ -321,11 +311,9 @@ void TScriptRunner::ShowModal(const TWords&) {
     Write("modal " + TranscriptField(rtl::VarToStr(result)));
 }
 
-void TScriptRunner::Notified(int code, TDLLBaseController*) { Write("notify " + HexCode(code)); }
-
 TDLLBaseController& TScriptRunner::Controller() {
-    if (!controller_) throw EScriptError("no session is open");
-    return *controller_;
+    if (!program_) throw EScriptError("no session is open");
+    return program_->Controller();
 }
 
 // ---- The form and its controls -----------------------------------------------------------
@@ -353,25 +341,13 @@ vcl::TWinControl& TScriptRunner::FocusableControl(const std::string& name) {
     return *control;
 }
 
-template <class Action>
-void TScriptRunner::AsUser(Action&& action) {
-    vcl::TCustomForm& form = Form();
-    try {
-        action();
-    } catch (...) {
-        vcl::Application->HandleException(&form);
-    }
-}
-
-void TScriptRunner::FocusControl(const TWords& words) {
-    vcl::TWinControl& control = FocusableControl(words[1]);
-    AsUser([&] { control.SetFocus(); });
-}
+void TScriptRunner::FocusControl(const TWords& words) { input_->Focus(FocusableControl(words[1])); }
 
 void TScriptRunner::TypeText(const TWords& words) {
     vcl::TWinControl& control = FocusableControl(words[1]);
-    AsUser([&] { control.SetFocus(); });
-    if (control.Focused()) vcl::TypeText(control, words[2]);
+    const vcl::HWND handle = control.Handle();
+    input_->Focus(control);
+    if (vcl::FindControl(handle) == &control && control.Focused()) input_->Type(control, words[2]);
 }
 
 void TScriptRunner::PressKey(const TWords& words) {
@@ -379,19 +355,20 @@ void TScriptRunner::PressKey(const TWords& words) {
     if (!TryParseKey(words[1], stroke)) throw EScriptError("unknown key \"" + words[1] + "\"");
     if (words.size() > 2) {
         vcl::TWinControl& control = FocusableControl(words[2]);
-        AsUser([&] { control.SetFocus(); });
-        if (!control.Focused()) return;
-        vcl::PressKey(control, stroke.Key, stroke.Shift);
+        const vcl::HWND handle = control.Handle();
+        input_->Focus(control);
+        if (vcl::FindControl(handle) != &control || !control.Focused()) return;
+        input_->Key(control, stroke.Key, stroke.Shift);
         return;
     }
-    vcl::PressKey(Form(), stroke.Key, stroke.Shift);
+    input_->Key(Form(), stroke.Key, stroke.Shift);
 }
 
 void TScriptRunner::ClickControl(const TWords& words) {
     vcl::TControl& control = FindControl(words[1]);
     if (!control.Showing() || !control.Enabled())
         throw EScriptError("the control \"" + words[1] + "\" cannot be clicked now (hidden or disabled)");
-    vcl::ClickControl(control);
+    input_->Click(control);
 }
 
 void TScriptRunner::WriteText(const TWords& words) {
@@ -454,12 +431,14 @@ void TScriptRunner::QueueAnswer(const TWords& words) {
 // Queues an action for the next modal window: it acts on that window's
 // controls, which stays open for the next queued answer or action.
 void TScriptRunner::QueueWithin(const TWords& words) {
-    static const std::array<const char*, 7> onWindows{"focus", "type", "key", "click", "text", "focused", "rows"};
+    static const std::array<const char*, 8> onWindows{"focus", "type", "key", "click", "text", "focused", "rows",
+                                                      "screenshot"};
     const TWords action(words.begin() + 1, words.end());
     const bool allowed = std::any_of(onWindows.begin(), onWindows.end(),
                                      [&](const char* name) { return rtl::SameText(action[0], name); });
     if (!allowed)
-        throw EScriptError("within takes focus, type, key, click, text, focused or rows, not \"" + action[0] + "\"");
+        throw EScriptError("within takes focus, type, key, click, text, focused, rows or screenshot, not \"" +
+                           action[0] + "\"");
     CheckedAction(action, "within ");
     const int line = lineNumber_;
     vcl::HeadlessDriver().QueueAction(
@@ -488,7 +467,7 @@ void TScriptRunner::AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result,
             return;
         }
     }
-    if (vcl::TControl* button = ButtonWithResult(form, result)) vcl::ClickControl(*button);
+    if (vcl::TControl* button = ButtonWithResult(form, result)) input_->Click(*button);
     else form.SetModalResult(result);
 }
 

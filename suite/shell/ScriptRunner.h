@@ -2,12 +2,14 @@
 // Runs a shell session from a script, one action a line, and writes what
 // happens as a transcript (see suite/shell/README.md for the language).
 //
-//   TScriptRunner runner(module, installation, std::cout);
+//   TScriptRunner runner(module, installation, std::cout);   // or with the Qt side's input
 //   int errors = runner.Run(scriptStream);
 
 #include "module/DLLBaseCtrller.h"
 #include "platform/rtl/Principal.h"
 #include "platform/vcl/Grids.h"
+#include "suite/shell/ProgramSession.h"
+#include "suite/shell/ScriptInput.h"
 #include "suite/shell/ScriptSyntax.h"
 #include "suite/shell/ShellSession.h"
 
@@ -19,12 +21,12 @@
 
 namespace shell {
 
-class TTranscriptDriver;
-
 class TScriptRunner {
 public:
-    // The module must stay loaded while the runner lives.
-    TScriptRunner(TGetControllerProc getController, TShellInstallation installation, std::ostream& transcript);
+    // The module must stay loaded while the runner lives. The input is the
+    // side of the seam the script's user input goes through (headless by default).
+    TScriptRunner(TGetControllerProc getController, TShellInstallation installation, std::ostream& transcript,
+                  std::unique_ptr<TScriptInput> input = MakeHeadlessInput());
     ~TScriptRunner();
     TScriptRunner(const TScriptRunner&) = delete;
     TScriptRunner& operator=(const TScriptRunner&) = delete;
@@ -33,6 +35,8 @@ public:
     void SetEcho(bool echo) { echo_ = echo; }
     // The password the session action signs its user in with.
     void SetPassword(std::string password) { password_ = std::move(password); }
+    // The folder a relative screenshot file name is taken in (the working folder when empty).
+    void SetScreenshotFolder(std::string folder) { screenshotFolder_ = std::move(folder); }
 
     // Runs every line of the script, then frees a controller that is still
     // open. Returns the number of script errors (each also an "error" line).
@@ -72,6 +76,7 @@ private:
     void WriteFocused(const TWords& words);
     void WriteRows(const TWords& words);
     void ProcessMessages(const TWords& words);
+    void SaveScreenshot(const TWords& words);
     void Free(const TWords& words);
 
     void AnswerForm(vcl::TCustomForm& form, vcl::TModalResult result, const std::string& choice, int lineNumber);
@@ -85,23 +90,18 @@ private:
     vcl::TCustomForm& Form();
     vcl::TControl& FindControl(const std::string& name);
     vcl::TWinControl& FocusableControl(const std::string& name);
-    // Runs a user's action on the form; a failure goes to the application's
-    // exception handler, as in the message loop.
-    template <class Action>
-    void AsUser(Action&& action);
 
     void SignIn(const rtl::TPrincipal& principal);
-    void Notified(int code, TDLLBaseController* controller);
     void Write(const std::string& line);
 
     TGetControllerProc getController_;
     TShellInstallation installation_;
     std::ostream& transcript_;
-    std::unique_ptr<TTranscriptDriver> driver_;
-    TDLLBaseController* controller_ = nullptr;
-    std::shared_ptr<TShellSession> session_;
+    std::unique_ptr<TScriptInput> input_;
+    std::unique_ptr<TProgramSession> program_;
     bool echo_ = false;
     std::string password_;
+    std::string screenshotFolder_;
     rtl::TPrincipal signedIn_;  // whom the process signed in as with password_
     int errors_ = 0;
     int lineNumber_ = 0;
@@ -111,5 +111,8 @@ private:
 
 // The text of a transcript field: carriage returns, line feeds and tabs written as \r, \n, \t.
 std::string TranscriptField(std::string_view text);
+// A modal form as a transcript's dialog line shows it: KIND|CAPTION|TEXT, a
+// message box's type and message, or another form's class name.
+std::string DescribeDialog(const vcl::TCustomForm& form);
 
 }  // namespace shell

@@ -28,6 +28,23 @@ constexpr std::array kTexts{
                   "The date [%s] is not valid. Please enter it again."},
     TTranslations{TShellText::MissingMessage, "讯息 %s%s 没有定义", "訊息 %s%s 沒有定義",
                   "Message %s%s is not defined"},
+    TTranslations{TShellText::ShellCaption, "桌面程序", "桌面程式", "Desktop"},
+    TTranslations{TShellText::User, "用户", "使用者", "User"},
+    TTranslations{TShellText::Password, "密码", "密碼", "Password"},
+    TTranslations{TShellText::Database, "数据库", "資料庫", "Database"},
+    TTranslations{TShellText::Company, "公司", "公司", "Company"},
+    TTranslations{TShellText::SignIn, "登录", "登入", "Sign In"},
+    TTranslations{TShellText::Close, "关闭", "關閉", "Close"},
+    TTranslations{TShellText::Programs, "%s @ %s / %s", "%s @ %s / %s", "%s @ %s / %s"},
+    TTranslations{TShellText::ProgramId, "程序", "程式", "Program"},
+    TTranslations{TShellText::ProgramName, "名称", "名稱", "Name"},
+    TTranslations{TShellText::Open, "打开", "開啟", "Open"},
+    TTranslations{TShellText::SignInIncomplete, "请输入用户、密码、公司和数据库。", "請輸入使用者、密碼、公司和資料庫。",
+                  "Enter the user, the password, the company and the database."},
+    TTranslations{TShellText::SignInRefused, "登录被拒绝：%s", "登入被拒絕：%s", "Sign-in refused: %s"},
+    TTranslations{TShellText::ProgramNotOpened, "程序 %s 无法打开：%s", "程式 %s 無法開啟：%s",
+                  "The program %s cannot be opened: %s"},
+    TTranslations{TShellText::NoModule, "找不到程序 %s 的模块", "找不到程式 %s 的模組", "No module for the program %s"},
 };
 
 }  // namespace

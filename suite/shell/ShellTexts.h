@@ -21,6 +21,22 @@ enum class TShellText {
     PhraseCaption,
     InvalidDate,       // "%s": the entry's text
     MissingMessage,    // "%s": type letter, "%s": number
+    // The shell's own window: sign-in and the program list.
+    ShellCaption,
+    User,
+    Password,
+    Database,
+    Company,
+    SignIn,
+    Close,
+    Programs,          // "%s": user, "%s": company, "%s": database
+    ProgramId,
+    ProgramName,
+    Open,
+    SignInIncomplete,
+    SignInRefused,     // "%s": the reason
+    ProgramNotOpened,  // "%s": program id, "%s": the reason
+    NoModule,          // "%s": program id
 };
 
 std::string ShellText(TShellText text, TLanguage language);

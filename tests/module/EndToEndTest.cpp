@@ -60,7 +60,7 @@ protected:
     TRun RunSession(const std::string& script) {
         const std::string scriptFile = folder_ + "session.vxs";
         std::ofstream(scriptFile) << script;
-        return RunProgram("vxshell", "--registry " + folder_ + "demo/registry.reg --password ds-demo " + os::ExecutableFolder() +
+        return RunProgram("vxshell", "--headless --registry " + folder_ + "demo/registry.reg --password ds-demo " + os::ExecutableFolder() +
                                          "TRQB58C.so " + scriptFile);
     }
     // The rows of a SELECT on the installation's company (DEMO) or server (VXSERVER) database.

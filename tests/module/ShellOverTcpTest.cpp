@@ -66,7 +66,7 @@ protected:
     std::vector<std::string> RunSession(const std::string& script) const {
         const std::string scriptFile = folder_ + "session.vxs";
         std::ofstream(scriptFile) << script;
-        return OutputOf(os::ExecutableFolder() + "vxshell --registry " + registry_ + " --password ds-demo " + os::ExecutableFolder() +
+        return OutputOf(os::ExecutableFolder() + "vxshell --headless --registry " + registry_ + " --password ds-demo " + os::ExecutableFolder() +
                         "TRQB58C.so " + scriptFile);
     }
 

@@ -166,7 +166,7 @@ TEST_F(ScriptRunnerTest, WithinActsOnTheModalWindowUntilAnAnswerClosesIt) {
     EXPECT_THAT(transcript, HasSubstr("row lvRows|P02|"));
     EXPECT_THAT(transcript, HasSubstr("error 6: the form frmLookup has no control \"edName\"\n"));
     EXPECT_THAT(transcript, HasSubstr("text edName|P02\n"));
-    EXPECT_THAT(transcript, HasSubstr("error 10: within takes focus, type, key, click, text, focused or rows, not \"free\"\n"));
+    EXPECT_THAT(transcript, HasSubstr("error 10: within takes focus, type, key, click, text, focused, rows or screenshot, not \"free\"\n"));
     EXPECT_EQ(errors, 2);
 }
 
@@ -214,6 +214,7 @@ TEST_F(ScriptRunnerTest, ScriptErrorsAreReportedAndTheScriptGoesOn) {
                                        "answer Maybe\n"
                                        "type edName \"unclosed\n"
                                        "params 0 edName\n"
+                                       "screenshot form.png\n"
                                        "info\n",
                                        &errors);
     EXPECT_EQ(transcript,
@@ -230,10 +231,11 @@ TEST_F(ScriptRunnerTest, ScriptErrorsAreReportedAndTheScriptGoesOn) {
               "error 10: unknown answer \"Maybe\" (OK, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll)\n"
               "error 11: the quoted word is not closed\n"
               "error 12: params needs a value for every name\n"
+              "error 13: screenshot needs real windows: run vxshell with --window\n"
               "info DS|VXDEMO|SHELLT|Shell test\n"
               "notify 0x130\n"
               "result 0|\n");
-    EXPECT_EQ(errors, 11);
+    EXPECT_EQ(errors, 12);
 }
 
 TEST_F(ScriptRunnerTest, AChoiceADialogCannotTakeAndUnusedAnswersAreErrors) {

@@ -40,6 +40,9 @@ TEST_F(ShellProgramTest, AModuleThatCannotBeLoadedOrAWrongOptionFails) {
     EXPECT_EQ(RunShell("--language XX " + Module()).status, 2);
     EXPECT_EQ(RunShell("--frobnicate " + Module()).status, 2);
     EXPECT_EQ(RunShell(Module() + " " + Folder() + "/nosuch.vxs").status, 2);
+    const TShellRun both = RunShell("--window " + Module(), "--headless");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_THAT(both.output, HasSubstr("give --window or --headless, not both"));
 }
 
 TEST_F(ShellProgramTest, RunsAScriptFileWithTheRegistryAndLanguageGiven) {

@@ -82,9 +82,8 @@ struct TShellRun {
     std::string output;
 };
 
-// Runs vxshell next to the test program with the arguments (a shell command line).
-inline TShellRun RunShell(const std::string& arguments) {
-    const std::string command = os::ExecutableFolder() + "vxshell " + arguments + " 2>&1";
+// The exit status and standard output of a shell command line.
+inline TShellRun RunCommand(const std::string& command) {
     TShellRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -94,6 +93,13 @@ inline TShellRun RunShell(const std::string& arguments) {
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Runs vxshell next to the test program with the arguments (a shell command
+// line), headless unless the windows option says otherwise, so that nothing
+// depends on whether the machine has a display; standard error joins the output.
+inline TShellRun RunShell(const std::string& arguments, const std::string& windows = "--headless") {
+    return RunCommand(os::ExecutableFolder() + "vxshell " + windows + " " + arguments + " 2>&1");
 }
 
 }  // namespace shell::test
