@@ -18,6 +18,17 @@ namespace {
 
 const QEvent::Type DispatchEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
+// Qt stacks a widget's children in the order of children(), the last on
+// top: makes it the order the model paints them in where they differ.
+void Restack(const QWidget& parent, const std::vector<QWidget*>& order) {
+    const std::unordered_set<const QObject*> wanted(order.begin(), order.end());
+    std::vector<QWidget*> stacked;
+    for (QObject* child : parent.children())
+        if (wanted.contains(child)) stacked.push_back(static_cast<QWidget*>(child));
+    if (stacked == order) return;
+    for (QWidget* child : order) child->raise();
+}
+
 // The top of the control's parent chain.
 const TControl& TopLevel(const TControl& control) {
     const TControl* top = &control;
@@ -213,6 +224,7 @@ void TQtDriver::Flush() {
 }
 
 void TQtDriver::SyncChildren(TWinControl& container, TQtPeer& peer, std::unordered_set<HWND>& showing) {
+    std::vector<QWidget*> order;
     for (int i = 0; i < container.ControlCount(); ++i) {
         auto* child = dynamic_cast<TWinControl*>(container.Controls(i));
         if (!child || !child->Visible()) continue;
@@ -228,7 +240,9 @@ void TQtDriver::SyncChildren(TWinControl& container, TQtPeer& peer, std::unorder
         childPeer->Sync();
         SyncChildren(*child, *childPeer, showing);
         if (childPeer->isHidden()) childPeer->show();
+        order.push_back(childPeer);
     }
+    Restack(peer, order);
 }
 
 TModalResult TQtDriver::RunModal(TCustomForm& form) {

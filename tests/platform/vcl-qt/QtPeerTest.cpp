@@ -6,6 +6,7 @@
 #include "platform/vcl-qt/QtDriver.h"
 #include "platform/vcl-qt/QtPaint.h"
 #include "platform/vcl-qt/QtPeer.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -202,6 +203,15 @@ TEST_F(QtPeerTest, PeersAreParentedPlacedAndShownLikeTheirControls) {
     EXPECT_FALSE(Shows(*form->edInner));
     form->edInner->SetParent(form->pnl);
 
+    // Taken off and put back at once: last in the model's order, so on top.
+    form->edName->SetParent(nullptr);
+    form->edName->SetParent(form);
+    driver->Flush();
+    QWidget* top = nullptr;
+    for (QObject* child : window.children())
+        if (auto* widget = dynamic_cast<QWidget*>(child); widget && !widget->isHidden()) top = widget;
+    EXPECT_EQ(top, driver->Peer(*form->edName));
+
     form->pgc->SetActivePage(form->sheet2);
     driver->Flush();
     EXPECT_FALSE(Shows(*form->sheet1));
@@ -361,6 +371,17 @@ TEST_F(QtPeerTest, ACommitLandsInTheFocusedEditAndThePreeditDoesNot) {
     }
     SendPreedit(editPeer, "wen");
     EXPECT_EQ(editPeer->Preedit(), "wen");
+    EXPECT_EQ(form->edName->Text(), "中文");
+}
+
+TEST_F(QtPeerTest, ACommitIsTypedCharacterByCharacterUnderTheEditsByteLimit) {
+    const int saved = rtl::SystemCodePage();
+    rtl::SetSystemCodePage(rtl::CP_GBK);
+    ShowForm();
+    form->edName->SetMaxLength(4);  // bytes: two characters in GBK
+    form->edName->SetFocus();
+    SendCommit(QApplication::focusWidget(), "中文字");
+    rtl::SetSystemCodePage(saved);
     EXPECT_EQ(form->edName->Text(), "中文");
 }
 
