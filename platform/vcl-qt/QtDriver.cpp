@@ -2,6 +2,7 @@
 
 #include "platform/vcl-qt/QtFormPeer.h"
 #include "platform/vcl-qt/QtInput.h"
+#include "platform/vcl-qt/QtPeerDropDown.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -84,6 +85,12 @@ QWidget* TQtDriver::Peer(const TControl& control) const {
     return control.Parent() ? PeerOf(control.Parent()->Handle()) : nullptr;
 }
 
+QWidget* TQtDriver::DropDown(const TControl& comboBox) const {
+    const auto* windowed = dynamic_cast<const TWinControl*>(&comboBox);
+    const auto it = windowed ? dropDowns_.find(windowed->Handle()) : dropDowns_.end();
+    return it != dropDowns_.end() && it->second && it->second->isVisible() ? it->second.data() : nullptr;
+}
+
 void TQtDriver::FormShown(TCustomForm& form) {
     // A form placed inside another control shows as a child like any control.
     if (form.Parent()) {
@@ -148,6 +155,14 @@ void TQtDriver::ControlDestroying(TControl& control) {
         peer->deleteLater();
     }
     peers_.erase(it);
+    // A combo box's list is a child of its peer and goes with it.
+    if (const auto dropDown = dropDowns_.find(windowed->Handle()); dropDown != dropDowns_.end()) {
+        if (TQtDropDown* list = dropDown->second.data()) {
+            list->Forget();
+            list->Close();
+        }
+        dropDowns_.erase(dropDown);
+    }
 }
 
 void TQtDriver::MessagePosted() {
@@ -221,6 +236,27 @@ void TQtDriver::Flush() {
         if (!peer->isWindow() && !showing.contains(it->first) && !peer->isHidden()) peer->hide();
         ++it;
     }
+    // The list of a combo box that stopped showing closes with it (and opens
+    // again when the combo box shows, should the model still have it dropped down).
+    for (auto it = dropDowns_.begin(); it != dropDowns_.end();) {
+        if (!it->second) {
+            it = dropDowns_.erase(it);
+            continue;
+        }
+        if (!showing.contains(it->first) && it->second->isVisible()) it->second->Close();
+        ++it;
+    }
+}
+
+void TQtDriver::SyncDropDown(const TWinControl& comboBox, TQtPeer& peer) {
+    const bool dropped = static_cast<const TCustomComboBox&>(comboBox).DroppedDown();
+    QPointer<TQtDropDown>& dropDown = dropDowns_[comboBox.Handle()];
+    if (!dropped) {
+        if (dropDown && dropDown->isVisible()) dropDown->Close();
+        return;
+    }
+    if (!dropDown) dropDown = new TQtDropDown(*this, comboBox.Handle(), &peer);
+    dropDown->Open(peer);
 }
 
 void TQtDriver::SyncChildren(TWinControl& container, TQtPeer& peer, std::unordered_set<HWND>& showing) {
@@ -238,6 +274,7 @@ void TQtDriver::SyncChildren(TWinControl& container, TQtPeer& peer, std::unorder
         }
         showing.insert(child->Handle());
         childPeer->Sync();
+        if (dynamic_cast<TCustomComboBox*>(child)) SyncDropDown(*child, *childPeer);
         SyncChildren(*child, *childPeer, showing);
         if (childPeer->isHidden()) childPeer->show();
         order.push_back(childPeer);

@@ -21,6 +21,7 @@
 
 namespace vcl::qt {
 
+class TQtDropDown;
 class TQtFormPeer;
 class TQtPeer;
 
@@ -52,6 +53,8 @@ public:
     // The widget that shows the control: its own peer for a windowed
     // control, its parent's for a graphic one; nullptr when none does.
     QWidget* Peer(const TControl& control) const;
+    // The popup list of a combo box while it is open; nullptr otherwise.
+    QWidget* DropDown(const TControl& comboBox) const;
     // Brings every window and peer up to date with the model at once (before
     // input, a screenshot or a check; otherwise it happens from the event loop).
     void Flush();
@@ -75,9 +78,13 @@ private:
     // children: creates, reparents and shows them, and syncs each.
     void SyncChildren(TWinControl& container, TQtPeer& peer, std::unordered_set<HWND>& showing);
     void MarkFormDirty(TQtFormPeer& window);
+    // Opens the combo box's list below its peer while the model has it
+    // dropped down, and closes it when the model closes it.
+    void SyncDropDown(const TWinControl& comboBox, TQtPeer& peer);
 
     TQtFonts fonts_;
     std::unordered_map<HWND, QPointer<TQtPeer>> peers_;
+    std::unordered_map<HWND, QPointer<TQtDropDown>> dropDowns_;
     std::unique_ptr<QObject> dispatcher_;
     bool dispatchPosted_ = false;
     bool messagesPending_ = false;

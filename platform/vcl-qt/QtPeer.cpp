@@ -204,7 +204,10 @@ void TQtPeer::inputMethodEvent(QInputMethodEvent* event) {
 
 void TQtPeer::focusOutEvent(QFocusEvent* event) {
     // A composition does not follow the focus elsewhere.
-    preedit_.clear();
+    if (!preedit_.isEmpty()) {
+        preedit_.clear();
+        update();
+    }
     QWidget::focusOutEvent(event);
 }
 

@@ -38,7 +38,8 @@ using vcl::qt::TQtPeer;
 namespace {
 
 // A panel holding an edit and a label, a page control with an edit on each
-// of its two pages, a name edit, a password edit and an OK button (default).
+// of its two pages, a name edit, a password edit, an OK button (default) and
+// a combo box.
 class TPeerForm : public TForm {
 public:
     explicit TPeerForm(TComponent* owner) : TForm(owner) {
@@ -66,6 +67,8 @@ public:
         btnOk->SetCaption("OK");
         btnOk->SetDefault(true);
         btnOk->SetModalResult(mrOk);
+        cbo = Add<TComboBox>("cbo", this, 150, 8);
+        for (const char* item : {"one", "two", "three", "four"}) cbo->Items()->Add(item);
     }
 
     TEdit* edName;
@@ -79,6 +82,7 @@ public:
     TEdit* edPage2;
     TEdit* edPassword;
     TButton* btnOk;
+    TComboBox* cbo;
 
 private:
     template <class T>
@@ -301,6 +305,36 @@ TEST_F(QtPeerTest, AControlFreedByTheKeyItsPeerIsHandlingIsDroppedSafely) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(peer.isNull());
     form->edName = nullptr;
+}
+
+TEST_F(QtPeerTest, AComboBoxsListDropsDownAsAPopupThatChoosesAndClosesWithTheModel) {
+    ShowForm();
+    form->cbo->SetFocus();
+    QWidget* peer = driver->Peer(*form->cbo);
+    QTest::keyClick(peer, Qt::Key_F4);  // the model opens the list
+    QWidget* list = driver->DropDown(*form->cbo);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->windowFlags().testFlag(Qt::Popup));
+    EXPECT_EQ(list->geometry().topLeft(), peer->mapToGlobal(QPoint(0, peer->height())));
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(5, form->cbo->ItemHeight() * 2 + 3));
+    EXPECT_EQ(form->cbo->ItemIndex(), 2);
+    EXPECT_EQ(form->cbo->Text(), "three");
+    EXPECT_FALSE(form->cbo->DroppedDown());
+    EXPECT_EQ(driver->DropDown(*form->cbo), nullptr);
+
+    // Keys at the open list go to the combo box, which closes it.
+    QTest::keyClick(peer, Qt::Key_F4);
+    ASSERT_NE(driver->DropDown(*form->cbo), nullptr);
+    QTest::keyClick(driver->DropDown(*form->cbo), Qt::Key_F4);
+    EXPECT_FALSE(form->cbo->DroppedDown());
+    EXPECT_EQ(driver->DropDown(*form->cbo), nullptr);
+
+    // A press outside the list closes it in the model too, choosing nothing.
+    QTest::keyClick(peer, Qt::Key_F4);
+    ASSERT_NE(driver->DropDown(*form->cbo), nullptr);
+    QTest::mouseClick(driver->DropDown(*form->cbo), Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_FALSE(form->cbo->DroppedDown());
+    EXPECT_EQ(form->cbo->ItemIndex(), 2);
 }
 
 // ---- Qt's focus follows the model ---------------------------------------------------------------
