@@ -64,12 +64,23 @@ void TQtPeer::Sync() {
         applied_ = wanted;
         setGeometry(wanted);
     }
-    const Qt::CursorShape shape = CursorShape(control->Cursor());
-    if (cursor().shape() != shape) setCursor(shape);
+    SyncCursor(*control);
     if (!dirty_) return;
     dirty_ = false;
     SyncInputMethod(*control);
     update();
+}
+
+// The control's own cursor; by default an edit shows the text cursor and
+// anything else its parent's.
+void TQtPeer::SyncCursor(const TWinControl& control) {
+    const bool edit = dynamic_cast<const TCustomEdit*>(&control) != nullptr;
+    if (control.Cursor() == crDefault && !edit) {
+        if (testAttribute(Qt::WA_SetCursor)) unsetCursor();
+        return;
+    }
+    const Qt::CursorShape shape = control.Cursor() == crDefault ? Qt::IBeamCursor : CursorShape(control.Cursor());
+    if (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != shape) setCursor(shape);
 }
 
 void TQtPeer::SyncInputMethod(TWinControl& control) {

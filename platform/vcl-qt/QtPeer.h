@@ -68,6 +68,7 @@ private:
     void DeliverMouse(QMouseEvent& event, UINT message, bool toCapture);
     void PaintPreedit(QPainter& painter);
     void SyncInputMethod(TWinControl& control);
+    void SyncCursor(const TWinControl& control);
 
     TQtDriver& driver_;
     HWND handle_;

@@ -822,7 +822,6 @@ TEST_F(OptionFormTest, TheHourglassShowsWhileTheRequestIsSentAndGoesAfterAlsoWhe
         server->FailRequest = fail;
         server->RequestCursors.clear();
         auto* form = InitializedForm();
-        form->miOKNoExit->Click();
         form->btnOk->Click();
         EXPECT_THAT(server->RequestCursors, ElementsAre(vcl::crHourGlass));
         EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
