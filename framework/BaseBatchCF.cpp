@@ -191,6 +191,7 @@ void TfrmBaseBatch::RunDirectly() {
 }
 
 std::string TfrmBaseBatch::RegisterDirectRun(const rtl::Variant& request) {
+    const vcl::TScreenCursor hourglass(vcl::crHourGlass);
     try {
         return rtl::VarToStr(AppServer.AsObject()->Call("Request1", {request, ComputerName()}));
     } catch (const std::exception&) {
@@ -211,6 +212,7 @@ std::string TfrmBaseBatch::ServerErrorDescription() {
 // answers the summary, or raises with the reason, which joins the log the same way.
 bool TfrmBaseBatch::ExecuteRequest(const std::string& requestNumber, const rtl::Variant& optionValues) {
     const std::string subRequest = rtl::Copy(requestNumber, 1, 8) + "0001";
+    const vcl::TScreenCursor hourglass(vcl::crHourGlass);
     try {
         if (LocalServer)
             return RunServerPartInProcess(requestNumber, ProgramId, "", CompanyId, UserId, ServerClassName,

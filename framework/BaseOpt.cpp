@@ -665,6 +665,7 @@ void TfrmBaseOpt::btnOkClick(vcl::TObject* sender) {
 void TfrmBaseOpt::Submit() {
     std::string answer;
     try {
+        const vcl::TScreenCursor hourglass(vcl::crHourGlass);
         answer = rtl::VarToStr(AppServer.AsObject()->Call("Request", {vx::VariantToAnsi(Request, kRequestCodePage)}));
     } catch (const std::exception&) {
         answer = "ERROR";

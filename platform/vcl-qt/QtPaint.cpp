@@ -19,10 +19,11 @@ QImage ToImage(const TBitmap& bitmap) {
     return image;
 }
 
-void PaintControl(TControl& control, QPainter& painter, TQtFonts& fonts, int width, int height) {
+void PaintControl(TControl& control, QPainter& painter, TQtFonts& fonts, int width, int height,
+                  bool windowedChildren) {
     TBitmap bitmap(width, height);
     TCanvas& canvas = bitmap.Canvas();
-    control.PaintTo(canvas, 0, 0);
+    control.PaintTo(canvas, 0, 0, windowedChildren);
     painter.drawImage(0, 0, ToImage(bitmap));
     for (const TTextRun& run : canvas.TextRuns()) {
         if (run.Clip.IsEmpty()) continue;

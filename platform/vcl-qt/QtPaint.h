@@ -12,9 +12,11 @@ namespace vcl::qt {
 QImage ToImage(const TBitmap& bitmap);
 QColor ToQColor(TColor color);
 
-// Paints the control with its children into a width x height area at the
-// painter's origin: the model draws on a bitmap, then its text runs are drawn
-// in real fonts, each clipped where the model clipped it.
-void PaintControl(TControl& control, QPainter& painter, TQtFonts& fonts, int width, int height);
+// Paints the control with its children (without windowedChildren: only its
+// graphic ones) into a width x height area at the painter's origin: the model
+// draws on a bitmap, then its text runs are drawn in real fonts, each clipped
+// where the model clipped it.
+void PaintControl(TControl& control, QPainter& painter, TQtFonts& fonts, int width, int height,
+                  bool windowedChildren = true);
 
 }  // namespace vcl::qt

@@ -393,7 +393,7 @@ void TControl::Paint(TCanvas&) {
     // A plain control has no look of its own; descendants draw theirs.
 }
 
-void TControl::PaintTo(TCanvas& canvas, int x, int y) {
+void TControl::PaintTo(TCanvas& canvas, int x, int y, bool windowedChildren) {
     const TRect savedClip = canvas.ClipRect();
     const TPoint savedOrigin = canvas.MoveOrigin(x, y);
     canvas.SetClipRect(ClientRect().Intersect(savedClip.Offset(-x, -y)));
@@ -406,7 +406,8 @@ void TControl::PaintTo(TCanvas& canvas, int x, int y) {
     }
     if (auto* self = dynamic_cast<TWinControl*>(this)) {
         for (TControl* child : self->controls_) {
-            if (child->visible_) child->PaintTo(canvas, child->left_, child->top_);
+            if (!child->visible_) continue;
+            if (windowedChildren || !dynamic_cast<TWinControl*>(child)) child->PaintTo(canvas, child->left_, child->top_);
         }
     }
     canvas.SetOrigin(savedOrigin);

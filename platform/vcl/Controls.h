@@ -268,8 +268,10 @@ public:
     // rest is ignored. Override to handle more and pass the rest on.
     virtual void WndProc(TMessage& message);
 
-    // Draws the control with its children at (x, y) of the canvas.
-    void PaintTo(TCanvas& canvas, int x, int y);
+    // Draws the control with its children at (x, y) of the canvas; without
+    // windowedChildren only the graphic children (a window that shows each
+    // windowed child on its own draws them there).
+    void PaintTo(TCanvas& canvas, int x, int y, bool windowedChildren = true);
     // Asks the UI driver to draw the control again.
     void Invalidate();
 

@@ -504,6 +504,12 @@ void TScreen::ActiveControlMayHaveChanged() {
     OnActiveControlChange(this);
 }
 
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
+    UIDriver().ScreenCursorChanged(cursor);
+}
+
 TScreenCursor::TScreenCursor(TCursor cursor) : previous_(Screen->Cursor()) {
     Screen->SetCursor(cursor);
 }

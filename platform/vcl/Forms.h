@@ -296,8 +296,10 @@ public:
     TNotifyEvent OnActiveControlChange;
     TNotifyEvent OnActiveFormChange;
 
+    // The cursor over every window of the program (crDefault: each
+    // control's own); the UI driver is told of a change.
     TCursor Cursor() const { return cursor_; }
-    void SetCursor(TCursor cursor) { cursor_ = cursor; }
+    void SetCursor(TCursor cursor);
 
     TFont* IconFont() { return &iconFont_; }
     TFont* HintFont() { return &hintFont_; }

@@ -198,6 +198,8 @@ public:
 
     int SelStart() const { return buffer_.SelStart(); }
     void SetSelStart(int start) { buffer_.Select(start, 0); }
+    // The caret's character position (the moving end of the selection).
+    int CaretIndex() const { return buffer_.CaretPos(); }
     int SelLength() const { return buffer_.SelLength(); }
     void SetSelLength(int length) { buffer_.Select(buffer_.SelStart(), length); }
     std::string SelText() const { return buffer_.SelText(); }

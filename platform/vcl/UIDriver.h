@@ -40,6 +40,8 @@ public:
     // A message was queued for Application->ProcessMessages(); a driver with
     // an event loop of its own arranges for it to be delivered.
     virtual void MessagePosted() {}
+    // Screen->Cursor changed; a real-window driver shows it over its windows.
+    virtual void ScreenCursorChanged(TCursor cursor) {}
 
     // The size of one line of text in the font. The default is the headless
     // rule (HeadlessTextExtent); a real-window driver measures the real font.

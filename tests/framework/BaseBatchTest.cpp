@@ -47,16 +47,19 @@ public:
     std::vector<std::vector<Variant>> Registrations;  // Request1
     std::vector<std::vector<Variant>> Executions;     // ExecSvrDLL
     std::vector<std::vector<Variant>> StatusUpdates;  // UpdateStatus1
+    std::vector<vcl::TCursor> Cursors;                // the screen cursor during Request1 and ExecSvrDLL
     std::string Request1Answer = "00000007";
     std::string ExecutionSummary;  // what ExecSvrDLL answers
     bool FailExecution = false;
 
     TBatchServer() {
         DefineMethod("Request1", 2, [this](Args& args) {
+            Cursors.push_back(vcl::Screen->Cursor());
             Registrations.push_back({args[0], args[1]});
             return Variant(Request1Answer);
         });
         DefineMethod("ExecSvrDLL", 12, [this](Args& args) {
+            Cursors.push_back(vcl::Screen->Cursor());
             std::vector<Variant> call;
             for (std::size_t i = 0; i < args.Count(); ++i) call.push_back(args[i]);
             Executions.push_back(call);
@@ -309,6 +312,18 @@ TEST_F(BaseBatchTest, ADirectRunRegistersExecutesWritesMessagesAndReportsTheEnd)
     EXPECT_TRUE(form->btnQuery->Enabled()) << "the button comes back after the run";
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(Alive(form)) << "a direct run leaves the form open";
+}
+
+TEST_F(BaseBatchTest, TheHourglassShowsWhileTheServerWorksAndGoesAfterAlsoWhenTheRunFails) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "run fails" : "run succeeds");
+        server->FailExecution = fail;
+        server->Cursors.clear();
+        auto* form = RemoteServerForm();
+        form->btnQueryClick(form->btnQuery);
+        EXPECT_THAT(server->Cursors, ElementsAre(vcl::crHourGlass, vcl::crHourGlass));
+        EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
+    }
 }
 
 TEST_F(BaseBatchTest, CancelAfterADirectRunLeavesTheHostTheIssuedRequest) {

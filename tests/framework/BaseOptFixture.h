@@ -24,6 +24,7 @@ public:
     bool FailSQLType = false;
     std::vector<rtl::Variant> PowerRequests;
     std::vector<rtl::Variant> Requests;
+    std::vector<vcl::TCursor> RequestCursors;  // the screen cursor while each Request ran
     std::string Answer = "202405150001";  // "ERROR", or a request number
     bool FailRequest = false;
     std::string LastError = "queue is full";
@@ -42,6 +43,7 @@ public:
                 {"", "A,B,C,YYYYYYYY,E,F", "", "", "DEPT", rtl::Variant::ArrayOf({1, "D01"})});
         });
         DefineMethod("Request", 1, [this](Args& args) {
+            RequestCursors.push_back(vcl::Screen->Cursor());
             if (FailRequest) throw rtl::EOleError("connection lost");
             Requests.push_back(args[0]);
             return rtl::Variant(Answer);

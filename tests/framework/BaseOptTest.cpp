@@ -816,6 +816,18 @@ TEST_F(OptionFormTest, ASubmitQueuesTheRequestAndClosesTheForm) {
     EXPECT_FALSE(Alive(form));
 }
 
+TEST_F(OptionFormTest, TheHourglassShowsWhileTheRequestIsSentAndGoesAfterAlsoWhenTheCallFails) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "call fails" : "call answers");
+        server->FailRequest = fail;
+        server->RequestCursors.clear();
+        auto* form = InitializedForm();
+        form->btnOk->Click();
+        EXPECT_THAT(server->RequestCursors, ElementsAre(vcl::crHourGlass));
+        EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
+    }
+}
+
 TEST_F(OptionFormTest, SubmitAndStayKeepsTheFormOpenForLaterClicksToo) {
     auto* form = InitializedForm();
     form->miOKNoExit->Click();

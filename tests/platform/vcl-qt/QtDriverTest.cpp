@@ -2,6 +2,7 @@
 // Qt's own key and mouse events.
 
 #include "platform/vcl-qt/QtDriver.h"
+#include "tests/platform/vcl-qt/QtTestApp.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -76,14 +77,7 @@ private:
 
 class QtDriverTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_SCALE_FACTOR", "1", 1);
-        static int argc = 1;
-        static char name[] = "test_vclqt";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { StartOffscreenApplication(); }
     void SetUp() override {
         driver = std::make_unique<TQtDriver>();
         SetUIDriver(driver.get());
