@@ -2,11 +2,11 @@
 
 #include "controls/F2Button.h"
 #include "framework/BaseGeneU.h"
+#include "framework/Edition.h"
 #include "platform/os/ComServer.h"
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
-#include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
 #include <algorithm>
@@ -111,6 +111,8 @@ void TfrmBaseGene::BuildButtonPanel() {
     btnOk->SetBounds(316, 9, 80, 25);
     btnOk->OnClick = vcl::TNotifyEvent(this, &TfrmBaseGene::btnOkClick);
     btnCancel = MakeControl<vcl::TBitBtn>(this, Panel1, "btnCancel");
+    // The earlier edition uses the class library's standard cancel button.
+    if constexpr (!edition::kHasLibraryDialogButtons) btnCancel->SetKind(vcl::bkCancel);
     btnCancel->SetCaption("取消");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(vcl::mrCancel);
@@ -525,7 +527,7 @@ void TfrmBaseGene::ApplyRights(const rtl::Variant& record) {
 // The first application server of the workstation configuration.
 bool TfrmBaseGene::ConfigureConnection() {
     try {
-        const vx::TCoravelIniC configuration;
+        const edition::TClientIni configuration;
         if (!configuration.ErrorCode.empty()) throw rtl::Exception(configuration.ErrorCode);
         const rtl::Variant& servers = configuration.Servers;
         if (servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
@@ -680,7 +682,7 @@ std::string TfrmBaseGene::GetSetting(const std::string& key) {
         return {};
     }
     std::string value = Settings.Values(key);
-    if (value.empty()) value = CategorySchemeDefault(key, GetUICodePage());
+    if (value.empty() && edition::kHasSettingDefaults) value = CategorySchemeDefault(key, GetUICodePage());
     return Converted ? rtl::VarToStr(VxConverter->DBToUI(value)) : value;
 }
 
@@ -704,8 +706,9 @@ std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::str
     return rtl::VarToStr(VxConverter->DBToUI(text));
 }
 
+// The earlier edition reports and checks also while the user leaves by btnCancel.
 bool TfrmBaseGene::CancelIsActive() const {
-    return ActiveControl() == btnCancel;
+    return edition::kQuietOnCancel && ActiveControl() == btnCancel;
 }
 
 void TfrmBaseGene::LogText(const std::string& text) {
