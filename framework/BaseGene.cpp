@@ -10,8 +10,25 @@
 #include "support/LibRTTI.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// The OK button's pictures as the earlier edition's form holds them: a check
+// mark, normal and disabled, side by side.
+void SetOkPictures(vcl::TBitBtn* button) {
+    const vcl::TColor background = vcl::clOlive;
+    vcl::TBitmap glyph(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) glyph.SetPixel(x, y, background);
+    for (const auto& [offset, color] : {std::pair{0, vcl::clGreen}, std::pair{16, vcl::clGray}}) {
+        for (int i = 0; i < 4; ++i) glyph.SetPixel(offset + 2 + i, 8 + i, color);
+        for (int i = 0; i < 8; ++i) glyph.SetPixel(offset + 6 + i, 11 - i, color);
+    }
+    glyph.SetTransparentColor(background);
+    button->SetGlyph(&glyph);
+    button->SetNumGlyphs(2);
+}
 
 // The automation class a stand-alone test program takes its session from.
 constexpr const char* kStandAloneSessionClass = "TesselWorkCenter.Manager";
@@ -109,6 +126,7 @@ void TfrmBaseGene::BuildButtonPanel() {
     btnOk->SetCaption("确定");
     btnOk->SetHint("确定");
     btnOk->SetBounds(316, 9, 80, 25);
+    if constexpr (!edition::kHasLibraryDialogButtons) SetOkPictures(btnOk);
     btnOk->OnClick = vcl::TNotifyEvent(this, &TfrmBaseGene::btnOkClick);
     btnCancel = MakeControl<vcl::TBitBtn>(this, Panel1, "btnCancel");
     // The earlier edition uses the class library's standard cancel button.

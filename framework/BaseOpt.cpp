@@ -435,7 +435,9 @@ void TfrmBaseOpt::ShowSubmitChoice(bool closeAfterSubmit) {
     } else {
         vcl::TBitmap picture;
         const vcl::TMenuItem* entry = closeAfterSubmit ? miOKExit : miOKNoExit;
-        if (ImageList1->GetBitmap(entry->ImageIndex(), &picture)) btnOk->SetGlyph(&picture);
+        if (!ImageList1->GetBitmap(entry->ImageIndex(), &picture)) return;
+        btnOk->SetGlyph(&picture);
+        btnOk->SetNumGlyphs(1);
     }
 }
 

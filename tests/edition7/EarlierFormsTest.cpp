@@ -130,8 +130,11 @@ TEST_F(EarlierProgramFormTest, LeavingAWrongDateForCancelShowsTheDateMessage) {
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtError);
 }
 
-TEST_F(EarlierProgramFormTest, CancelIsTheStandardCancelButton) {
+TEST_F(EarlierProgramFormTest, OkCarriesBothItsPicturesAndCancelIsTheStandardCancelButton) {
     auto* form = InitializedForm();
+    ASSERT_NE(form->btnOk->Glyph(), nullptr);
+    EXPECT_EQ(form->btnOk->NumGlyphs(), 2);
+    EXPECT_EQ(form->btnOk->Glyph()->Width(), 32);
     EXPECT_EQ(form->btnCancel->Kind(), vcl::bkCancel);
     EXPECT_EQ(form->btnCancel->Caption(), "取消");
     EXPECT_TRUE(form->btnCancel->Cancel());
