@@ -43,8 +43,8 @@ const std::initializer_list<const char*> kWeekdays = {"星期日", "星期一", 
 
 // A small glyph for the split button's choices: a check mark, with an exit
 // arrow for submit-and-close.
-vcl::TBitmap SubmitGlyph(bool withExit) {
-    vcl::TBitmap glyph(16, 16);
+void DrawSubmitPicture(vcl::TBitmap& glyph, bool withExit) {
+    glyph.SetSize(16, 16);
     const vcl::TColor background = vcl::clOlive;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) glyph.SetPixel(x, y, background);
@@ -56,11 +56,11 @@ vcl::TBitmap SubmitGlyph(bool withExit) {
         glyph.SetPixel(13, 14, vcl::clMaroon);
     }
     glyph.SetTransparentColor(background);
-    return glyph;
 }
 
 void DrawSubmitGlyph(vcl::TBitBtn* button, bool withExit) {
-    const vcl::TBitmap glyph = SubmitGlyph(withExit);
+    vcl::TBitmap glyph;
+    DrawSubmitPicture(glyph, withExit);
     button->SetGlyph(&glyph);
 }
 
@@ -420,7 +420,8 @@ void TfrmBaseOpt::BuildSubmitPictures() {
     vcl::TBitmap blank(16, 16);
     while (ImageList1->Count() < kSubmitExitImage) ImageList1->Add(&blank, nullptr);
     for (const bool withExit : {true, false}) {
-        const vcl::TBitmap picture = SubmitGlyph(withExit);
+        vcl::TBitmap picture;
+        DrawSubmitPicture(picture, withExit);
         ImageList1->AddMasked(&picture, vcl::clOlive);
     }
     pmOKExit->SetImages(ImageList1);
