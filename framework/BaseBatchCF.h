@@ -10,7 +10,7 @@
 //    "后台处理") stays as the option form has it;
 //  - after a direct run, one outgoing task message in ADMTC for every message
 //    definition the company keeps for the program, written through the form's
-//    own database connection (ADO1).
+//    own database connection (ADO1); the earlier edition writes none.
 
 #include "controls/BtChkBox.h"
 #include "framework/BaseOpt.h"

@@ -8,7 +8,8 @@
 //    n days, weeks on a weekday, months on a day or the k-th weekday, every
 //    n hours), range (no end, n runs, an end date) and the dynamic date
 //    options that move with each run;
-//  - the completion notice whose receivers travel with the request;
+//  - the completion notice whose receivers travel with the request (in the
+//    earlier edition the notice kinds of grpAlarm, and no hourly cycle);
 //  - the submit (btnOk): the request goes to the application server's job
 //    queue with "Request"; a split menu chooses closing or staying open;
 //  - the list of controls whose values a condition scheme saves.
