@@ -29,6 +29,8 @@ static_assert(!edition::kCurrent, "these tests are built over the earlier editio
 
 TEST_F(OptionFormTest, TheSystemPageShowsTheNoticeKindsInsteadOfTheCompletionNotice) {
     auto* form = InitializedForm();
+    form->Show();
+    form->pgOption->SetActivePage(form->tsOption2);  // arranges the system page
     for (const char* absent : {"chkNotify", "btnNotify", "rbEveryHour", "pnEveryHour", "edEveryHour", "btnOK01",
                                "btnOK02"})
         EXPECT_EQ(form->FindComponent(absent), nullptr) << absent;
@@ -255,7 +257,9 @@ TEST_F(EarlierBatchTest, ADirectRunShowsTheEndMessageAndFocusesTheButton) {
     EXPECT_EQ(server->StatusUpdates, 1);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].DialogType, vcl::mtInformation);
-    EXPECT_EQ(Shown()[0].Text, "处理完毕! month batch done; ");
+    // The end message carries the message log, which ends with the server part's summary.
+    EXPECT_THAT(Shown()[0].Text, ::testing::StartsWith("处理完毕! "));
+    EXPECT_THAT(Shown()[0].Text, ::testing::EndsWith("month batch done; "));
     EXPECT_TRUE(form->btnQuery->Enabled());
     EXPECT_EQ(form->ActiveControl(), form->btnQuery);
 }
