@@ -84,11 +84,11 @@ void TfrmBaseBatch::BuildComponents() {
 // notice (in the earlier edition the notice-kind group) moves one row down.
 void TfrmBaseBatch::ArrangeSystemPage() {
     TfrmBaseOpt::ArrangeSystemPage();
-    const int rowHeight = 20;
+    constexpr int rowHeight = 20;
     SetHeight(std::max(Height(), 275 + rowHeight));
     chkLog->SetBounds(10, 162, chkLog->Width(), chkLog->Height());
     chkLog->SetTabOrder(2);
-    const auto moveDown = [rowHeight](vcl::TControl* control) {
+    const auto moveDown = [](vcl::TControl* control) {
         control->SetBounds(control->Left(), control->Top() + rowHeight, control->Width(), control->Height());
     };
     if constexpr (edition::kHasCompletionNotice) {

@@ -126,7 +126,7 @@ void TfrmBaseGene::BuildButtonPanel() {
     btnOk->SetCaption("确定");
     btnOk->SetHint("确定");
     btnOk->SetBounds(316, 9, 80, 25);
-    if constexpr (!edition::kHasLibraryDialogButtons) SetOkPictures(btnOk);
+    if (!edition::kHasLibraryDialogButtons) SetOkPictures(btnOk);
     btnOk->OnClick = vcl::TNotifyEvent(this, &TfrmBaseGene::btnOkClick);
     btnCancel = MakeControl<vcl::TBitBtn>(this, Panel1, "btnCancel");
     // The earlier edition uses the class library's standard cancel button.

@@ -408,7 +408,7 @@ void TfrmBaseOpt::BuildButtons() {
 // buttons; the earlier one in the form's image list, as the entries' images.
 void TfrmBaseOpt::BuildSubmitPictures() {
     btnOK01 = btnOK02 = nullptr;
-    if constexpr (edition::kHasSubmitPictureButtons) {
+    if (edition::kHasSubmitPictureButtons) {
         btnOK01 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK01", 100, 9, 75, 25);
         btnOK01->Hide();
         DrawSubmitGlyph(btnOK01, false);
@@ -679,7 +679,7 @@ void TfrmBaseOpt::chkNotifyClick(vcl::TObject*) {
 namespace {
 
 // The value of one of the company's integration settings; unchanged when it cannot be read.
-void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::string& value) {
+[[maybe_unused]] void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::string& value) {
     rtl::Variant rows;
     try {
         rows = form.CallCounter("SimpleSQL", rtl::Variant::ArrayOf(
