@@ -27,7 +27,9 @@ static_assert(!edition::kCurrent, "these tests are built over the earlier editio
 
 // ---- The options form ------------------------------------------------------------------------------------
 
-TEST_F(OptionFormTest, TheSystemPageShowsTheNoticeKindsInsteadOfTheCompletionNotice) {
+class EarlierOptionFormTest : public OptionFormTest {};
+
+TEST_F(EarlierOptionFormTest, TheSystemPageShowsTheNoticeKindsInsteadOfTheCompletionNotice) {
     auto* form = InitializedForm();
     form->Show();
     form->pgOption->SetActivePage(form->tsOption2);  // arranges the system page
@@ -50,7 +52,7 @@ TEST_F(OptionFormTest, TheSystemPageShowsTheNoticeKindsInsteadOfTheCompletionNot
     EXPECT_EQ(form->lblSec->Left(), 175);
 }
 
-TEST_F(OptionFormTest, ElementTwelveIsTheNoticeKind) {
+TEST_F(EarlierOptionFormTest, ElementTwelveIsTheNoticeKind) {
     const struct {
         bool alarm;
         bool pager;
@@ -66,7 +68,7 @@ TEST_F(OptionFormTest, ElementTwelveIsTheNoticeKind) {
     }
 }
 
-TEST_F(OptionFormTest, TheOkButtonShowsTheChosenSubmitPictureFromTheImageList) {
+TEST_F(EarlierOptionFormTest, TheOkButtonShowsTheChosenSubmitPictureFromTheImageList) {
     auto* form = InitializedForm();
     EXPECT_EQ(form->pmOKExit->Images(), form->ImageList1);
     EXPECT_EQ(form->miOKExit->ImageIndex(), 5);
@@ -83,7 +85,7 @@ TEST_F(OptionFormTest, TheOkButtonShowsTheChosenSubmitPictureFromTheImageList) {
     EXPECT_TRUE(form->btnOk->Glyph()->SamePixels(exitPicture));
 }
 
-TEST_F(OptionFormTest, OnlyThreeCyclesArePeriodic) {
+TEST_F(EarlierOptionFormTest, OnlyThreeCyclesArePeriodic) {
     auto* form = InitializedForm();
     form->btnPeriod->Click();
     ASSERT_TRUE(form->btnPeriod->Down());
