@@ -280,14 +280,17 @@ void TfrmBaseOpt::BuildHourlyPanel() {
     pnEveryHour = nullptr;
     lblEveryHour = lblEveryHourEx = nullptr;
     edEveryHour = nullptr;
-    if constexpr (!edition::kHasHourlyCycle) return;
-    pnEveryHour = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
-    pnEveryHour->SetCaption("");
-    pnEveryHour->Hide();
-    lblEveryHour = PlaceLabel(this, pnEveryHour, "lblEveryHour", "每隔", 4, 6);
-    edEveryHour = PlaceControl<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
-    edEveryHour->SetMaxLength(6);
-    lblEveryHourEx = PlaceLabel(this, pnEveryHour, "lblEveryHourEx", "小时处理一次数据", 88, 6);
+    // The labelled edit is not part of the earlier edition: its construction
+    // must be discarded there, not merely skipped.
+    if constexpr (edition::kHasHourlyCycle) {
+        pnEveryHour = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
+        pnEveryHour->SetCaption("");
+        pnEveryHour->Hide();
+        lblEveryHour = PlaceLabel(this, pnEveryHour, "lblEveryHour", "每隔", 4, 6);
+        edEveryHour = PlaceControl<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
+        edEveryHour->SetMaxLength(6);
+        lblEveryHourEx = PlaceLabel(this, pnEveryHour, "lblEveryHourEx", "小时处理一次数据", 88, 6);
+    }
 }
 
 void TfrmBaseOpt::BuildCycleRange() {
