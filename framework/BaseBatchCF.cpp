@@ -1,5 +1,6 @@
 #include "framework/BaseBatchCF.h"
 
+#include "framework/Edition.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
 #include "support/LibStrs.h"
@@ -80,16 +81,25 @@ void TfrmBaseBatch::BuildComponents() {
 }
 
 // The log switch takes the row below the run-mode group; the completion
-// notice moves one row down.
+// notice (in the earlier edition the notice-kind group) moves one row down.
 void TfrmBaseBatch::ArrangeSystemPage() {
     TfrmBaseOpt::ArrangeSystemPage();
-    const int rowHeight = 20;
+    constexpr int rowHeight = 20;
     SetHeight(std::max(Height(), 275 + rowHeight));
     chkLog->SetBounds(10, 162, chkLog->Width(), chkLog->Height());
     chkLog->SetTabOrder(2);
-    chkNotify->SetBounds(chkNotify->Left(), chkNotify->Top() + rowHeight, chkNotify->Width(), chkNotify->Height());
-    chkNotify->SetTabOrder(3);
-    btnNotify->SetBounds(btnNotify->Left(), btnNotify->Top() + rowHeight, btnNotify->Width(), btnNotify->Height());
+    const auto moveDown = [](vcl::TControl* control) {
+        control->SetBounds(control->Left(), control->Top() + rowHeight, control->Width(), control->Height());
+    };
+    if constexpr (edition::kHasCompletionNotice) {
+        moveDown(chkNotify);
+        chkNotify->SetTabOrder(3);
+        moveDown(btnNotify);
+    } else {
+        SetHeight(std::max(Height(), 275 + 2 * rowHeight));
+        moveDown(grpAlarm);
+        grpAlarm->SetTabOrder(3);
+    }
 }
 
 // ---- Session ------------------------------------------------------------------------------------
@@ -98,7 +108,7 @@ void TfrmBaseBatch::ConfigureProgram() {
     TfrmBaseOpt::ConfigureProgram();
     ProgramKind = "B";
     ReservedOptionCount = 2;
-    ShowEndMessage = true;
+    if constexpr (edition::kHasEndMessageSwitch) ShowEndMessage = true;
 }
 
 bool TfrmBaseBatch::Initialize(const rtl::Variant& params) {
@@ -109,7 +119,7 @@ bool TfrmBaseBatch::Initialize(const rtl::Variant& params) {
 
 void TfrmBaseBatch::UpdateDirectRunButton() {
     btnQuery->SetEnabled(LocalServer && !btnPeriod->Down());
-    if (DirectRunForbidden()) btnQuery->SetEnabled(false);
+    if (edition::kHasProgramCheck && DirectRunForbidden()) btnQuery->SetEnabled(false);
 }
 
 // The program master's flag "no direct run from the workstation".
@@ -148,27 +158,31 @@ bool TfrmBaseBatch::ExecuteHostCommand(int command) {
 
 // ---- The direct run -----------------------------------------------------------------------------
 
-// btnQuery stays disabled while the run lasts and gets its state back afterwards.
+// btnQuery stays disabled while the run lasts and gets its state back
+// afterwards. The earlier edition enables it again and, unless the execution
+// itself failed, gives it the focus.
 void TfrmBaseBatch::btnQueryClick(vcl::TObject*) {
-    const bool enabled = btnQuery->Enabled();
+    const bool enabled = edition::kCurrent ? btnQuery->Enabled() : true;
     btnQuery->SetEnabled(false);
+    bool executed = false;
     try {
-        RunDirectly();
+        executed = RunDirectly();
     } catch (...) {
         btnQuery->SetEnabled(enabled);
         throw;
     }
     btnQuery->SetEnabled(enabled);
+    if (!edition::kCurrent && executed && btnQuery->CanFocus()) btnQuery->SetFocus();
 }
 
-void TfrmBaseBatch::RunDirectly() {
-    if (!AppServerAvailable() || !BuildRequest()) return;
+bool TfrmBaseBatch::RunDirectly() {
+    if (!AppServerAvailable() || !BuildRequest()) return true;
     const rtl::Variant request = vx::VariantToAnsi(Request, kRequestCodePage);
     const std::string answer = RegisterDirectRun(request);
     if (rtl::SameText(answer, "ERROR")) {
         ReportMessage(ForDisplayText("E;000013;" + ServerErrorDescription()));
         ReportEnd("ERROR");
-        return;
+        return true;
     }
     const rtl::Variant optionValues = vx::VariantToWide(request, kRequestCodePage)[2];
     if (!ExecuteRequest(answer, optionValues)) {
@@ -177,17 +191,18 @@ void TfrmBaseBatch::RunDirectly() {
         // A run that failed in ExecSvrDLL was ended by the server, which
         // alone knows whether it ran; one that failed here is ended here.
         if (LocalServer) ReportEnd(answer, true);
-        return;
+        return false;
     }
     // Only a run that went through counts as issued for the host: a failed
     // one left the data as it was and ended failed on the server.
     RequestState = 1;
     RequestNumber = answer;
-    WriteTaskMessages();
-    if (ShowEndMessage)
+    if constexpr (edition::kHasTaskMessages) WriteTaskMessages();
+    if (!edition::kHasEndMessageSwitch || ShowEndMessage)
         MessageBox(GetText("TfrmBaseBatch", "sOver", true, "处理完毕! ") + ForDisplayText(MessageTexts),
                    vcl::mtInformation, {vcl::mbOK});
     ReportEnd(answer);
+    return true;
 }
 
 std::string TfrmBaseBatch::RegisterDirectRun(const rtl::Variant& request) {

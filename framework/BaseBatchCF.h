@@ -10,7 +10,7 @@
 //    "后台处理") stays as the option form has it;
 //  - after a direct run, one outgoing task message in ADMTC for every message
 //    definition the company keeps for the program, written through the form's
-//    own database connection (ADO1).
+//    own database connection (ADO1); the earlier edition writes none.
 
 #include "controls/BtChkBox.h"
 #include "framework/BaseOpt.h"
@@ -35,7 +35,8 @@ public:
     ado::TVxADOQuery Query2{&ADO1};  // the task message definitions
     ado::TVxADOQuery Query3{&ADO1};  // time stamp, numbering and insert of one message
 
-    // Show the end message after a direct run.
+    // Show the end message after a direct run (current edition; the earlier
+    // one always shows it).
     bool ShowEndMessage = false;
 
     // ---- Framework operations --------------------------------------------------------------------
@@ -68,7 +69,8 @@ private:
     void UpdateDirectRunButton();
     bool DirectRunForbidden();
 
-    void RunDirectly();
+    // False when the execution step itself failed.
+    bool RunDirectly();
     // "Request1" with the converted request; "ERROR" when the call fails.
     std::string RegisterDirectRun(const rtl::Variant& request);
     std::string ServerErrorDescription();

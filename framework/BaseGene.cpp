@@ -2,16 +2,33 @@
 
 #include "controls/F2Button.h"
 #include "framework/BaseGeneU.h"
+#include "framework/Edition.h"
 #include "platform/os/ComServer.h"
 #include "platform/rtl/AutoObject.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
-#include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// The OK button's pictures as the earlier edition's form holds them: a check
+// mark, normal and disabled, side by side.
+void SetOkPictures(vcl::TBitBtn* button) {
+    const vcl::TColor background = vcl::clOlive;
+    vcl::TBitmap glyph(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) glyph.SetPixel(x, y, background);
+    for (const auto& [offset, color] : {std::pair{0, vcl::clGreen}, std::pair{16, vcl::clGray}}) {
+        for (int i = 0; i < 4; ++i) glyph.SetPixel(offset + 2 + i, 8 + i, color);
+        for (int i = 0; i < 8; ++i) glyph.SetPixel(offset + 6 + i, 11 - i, color);
+    }
+    glyph.SetTransparentColor(background);
+    button->SetGlyph(&glyph);
+    button->SetNumGlyphs(2);
+}
 
 // The automation class a stand-alone test program takes its session from.
 constexpr const char* kStandAloneSessionClass = "TesselWorkCenter.Manager";
@@ -109,8 +126,11 @@ void TfrmBaseGene::BuildButtonPanel() {
     btnOk->SetCaption("确定");
     btnOk->SetHint("确定");
     btnOk->SetBounds(316, 9, 80, 25);
+    if (!edition::kHasLibraryDialogButtons) SetOkPictures(btnOk);
     btnOk->OnClick = vcl::TNotifyEvent(this, &TfrmBaseGene::btnOkClick);
     btnCancel = MakeControl<vcl::TBitBtn>(this, Panel1, "btnCancel");
+    // The earlier edition uses the class library's standard cancel button.
+    if constexpr (!edition::kHasLibraryDialogButtons) btnCancel->SetKind(vcl::bkCancel);
     btnCancel->SetCaption("取消");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(vcl::mrCancel);
@@ -525,7 +545,7 @@ void TfrmBaseGene::ApplyRights(const rtl::Variant& record) {
 // The first application server of the workstation configuration.
 bool TfrmBaseGene::ConfigureConnection() {
     try {
-        const vx::TCoravelIniC configuration;
+        const edition::TClientIni configuration;
         if (!configuration.ErrorCode.empty()) throw rtl::Exception(configuration.ErrorCode);
         const rtl::Variant& servers = configuration.Servers;
         if (servers.IsArray() && servers.HighBound(2) >= servers.LowBound(2)) {
@@ -680,7 +700,7 @@ std::string TfrmBaseGene::GetSetting(const std::string& key) {
         return {};
     }
     std::string value = Settings.Values(key);
-    if (value.empty()) value = CategorySchemeDefault(key, GetUICodePage());
+    if (value.empty() && edition::kHasSettingDefaults) value = CategorySchemeDefault(key, GetUICodePage());
     return Converted ? rtl::VarToStr(VxConverter->DBToUI(value)) : value;
 }
 
@@ -704,8 +724,9 @@ std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::str
     return rtl::VarToStr(VxConverter->DBToUI(text));
 }
 
+// The earlier edition reports and checks also while the user leaves by btnCancel.
 bool TfrmBaseGene::CancelIsActive() const {
-    return ActiveControl() == btnCancel;
+    return edition::kQuietOnCancel && ActiveControl() == btnCancel;
 }
 
 void TfrmBaseGene::LogText(const std::string& text) {

@@ -212,12 +212,12 @@ void TfrmBaseGene::OnDateFieldExit(vcl::TObject* sender) {
     CheckDateField(sender, false, "OnExit");
 }
 
-// Leaving for the cancel button checks nothing; the control's own handler
-// runs unless the check failed.
+// Leaving for the cancel button checks nothing (in the current edition); the
+// control's own handler runs unless the check failed.
 void TfrmBaseGene::CheckDateField(vcl::TObject* sender, bool entering, const char* event) {
     CheckFailed = false;
     auto* control = dynamic_cast<vcl::TControl*>(sender);
-    if (control && (entering || ActiveControl() != btnCancel)) {
+    if (control && (entering || !CancelIsActive())) {
         const std::string& name = control->Name();
         if (ListNames(DateControls, name)) CheckFailed = !CheckDateControl(control, entering);
         else if (ListNames(YearMonthControls, name)) CheckFailed = !CheckYearMonthControl(control, entering);

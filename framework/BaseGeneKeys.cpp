@@ -3,6 +3,7 @@
 
 #include "framework/BaseGene.h"
 
+#include "framework/Edition.h"
 #include "module/SvrController.h"
 #include "platform/os/DynLib.h"
 #include "platform/os/Path.h"
@@ -10,7 +11,6 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Grids.h"
-#include "support/CoravelINI.h"
 #include "support/VXDownLoadNewFileU.h"
 
 #include <algorithm>
@@ -199,7 +199,7 @@ bool TfrmBaseGene::RunServerPartInProcess(const rtl::Variant& requestNumber, con
 // fetched or refreshed. "" when no copy could be readied.
 std::string TfrmBaseGene::ReadyServerPart(const std::string& programId) {
     std::vector<std::string> folders;
-    vx::TCoravelIniS().GetWorkDLLPaths(folders);
+    edition::TServerIni().GetWorkDLLPaths(folders);
     const std::string name = programId + "S.DLL";
     if (folders.empty()) {
         // No server configuration names a folder: the run ends with the

@@ -1,6 +1,7 @@
 #include "framework/BaseOpt.h"
 
 #include "framework/BaseGeneU.h"
+#include "framework/Edition.h"
 #include "framework/GeneConditionCF.h"
 #include "notify/VxNotify.h"
 #include "platform/os/SysInfo.h"
@@ -10,6 +11,7 @@
 #include "support/LibStrs.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace {
 constexpr const char* kServerName = "ReportCounterS.dmReportCounter";
 // Code page of the texts of a request array.
 constexpr int kRequestCodePage = 936;
+// Where the earlier edition's form image list holds the submit-and-close
+// picture; the submit-and-stay picture follows it.
+constexpr int kSubmitExitImage = 5;
 
 
 void SetLimits(vcl::TSpinEdit* edit, int minValue, int maxValue, int value) {
@@ -38,8 +43,8 @@ const std::initializer_list<const char*> kWeekdays = {"星期日", "星期一", 
 
 // A small glyph for the split button's choices: a check mark, with an exit
 // arrow for submit-and-close.
-void DrawSubmitGlyph(vcl::TBitBtn* button, bool withExit) {
-    vcl::TBitmap glyph(16, 16);
+void DrawSubmitPicture(vcl::TBitmap& glyph, bool withExit) {
+    glyph.SetSize(16, 16);
     const vcl::TColor background = vcl::clOlive;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) glyph.SetPixel(x, y, background);
@@ -51,6 +56,11 @@ void DrawSubmitGlyph(vcl::TBitBtn* button, bool withExit) {
         glyph.SetPixel(13, 14, vcl::clMaroon);
     }
     glyph.SetTransparentColor(background);
+}
+
+void DrawSubmitGlyph(vcl::TBitBtn* button, bool withExit) {
+    vcl::TBitmap glyph;
+    DrawSubmitPicture(glyph, withExit);
     button->SetGlyph(&glyph);
 }
 
@@ -119,23 +129,33 @@ void TfrmBaseOpt::BuildSystemPage() {
     rdoExceptTime->SetCaption("在下列时间生成信息");
     rdoExceptTime->SetHint("按设置时间生成报表");
     BuildTimePanel();
+    BuildNoticeControls();
+}
 
-    chkNotify = PlaceControl<TBitCheckBox>(this, tsOption2, "chkNotify", 10, 162, 97, 17);
-    chkNotify->SetCaption("完成后通知");
-    btnNotify = PlaceControl<TF2Button>(this, tsOption2, "btnNotify", 108, 156, 23, 23);
-    btnNotify->SetHint("选择需要通知的用户");
-    btnNotify->SetGlyphIndex(39);
-    btnNotify->SetEnabled(false);
-
+// The current edition offers the completion notice and keeps the notice-kind
+// group hidden; the earlier edition has no notice and shows the group.
+void TfrmBaseOpt::BuildNoticeControls() {
+    chkNotify = nullptr;
+    btnNotify = nullptr;
+    if constexpr (edition::kHasCompletionNotice) {
+        chkNotify = PlaceControl<TBitCheckBox>(this, tsOption2, "chkNotify", 10, 162, 97, 17);
+        chkNotify->SetCaption("完成后通知");
+        btnNotify = PlaceControl<TF2Button>(this, tsOption2, "btnNotify", 108, 156, 23, 23);
+        btnNotify->SetHint("选择需要通知的用户");
+        btnNotify->SetGlyphIndex(39);
+        btnNotify->SetEnabled(false);
+    }
     grpAlarm = PlaceControl<vcl::TGroupBox>(this, tsOption2, "grpAlarm", 236, 41, 120, 60);
     grpAlarm->SetCaption("通知方式");
-    grpAlarm->Hide();
     chkAlarm = PlaceControl<TBitCheckBox>(this, grpAlarm, "chkAlarm", 8, 16, 97, 17);
     chkAlarm->SetCaption("显示讯息");
-    chkAlarm->Hide();
     chkVxPager = PlaceControl<TBitCheckBox>(this, grpAlarm, "chkVxPager", 8, 36, 97, 17);
     chkVxPager->SetCaption("B.B.CALL");
-    chkVxPager->Hide();
+    if constexpr (edition::kHasCompletionNotice) {
+        grpAlarm->Hide();
+        chkAlarm->Hide();
+        chkVxPager->Hide();
+    }
 }
 
 void TfrmBaseOpt::BuildTimePanel() {
@@ -201,7 +221,9 @@ void TfrmBaseOpt::BuildPeriodPage() {
                   {&rdoEveryWeek, "rdoEveryWeek", "每周", 34},
                   {&rdoEveryMonth, "rdoEveryMonth", "每月", 52},
                   {&rbEveryHour, "rbEveryHour", "每小时", 70}};
+    rbEveryHour = nullptr;
     for (const auto& cycle : cycles) {
+        if (cycle.button == &rbEveryHour && !edition::kHasHourlyCycle) continue;
         *cycle.button = PlaceControl<vcl::TRadioButton>(this, gbCycleStyle, cycle.name, 12, cycle.top, 80, 17);
         (*cycle.button)->SetCaption(cycle.caption);
     }
@@ -251,14 +273,24 @@ void TfrmBaseOpt::BuildCyclePanels() {
     SetItems(cbo1Month_M2, {"第 1 个", "第 2 个", "第 3 个", "第 4 个", "最后"});
     cbo2Month_M2 = PlaceControl<vcl::TComboBox>(this, pnMonth, "cbo2Month_M2", 204, 32, 80, 21);
     SetItems(cbo2Month_M2, kWeekdays);
+    BuildHourlyPanel();
+}
 
-    pnEveryHour = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
-    pnEveryHour->SetCaption("");
-    pnEveryHour->Hide();
-    lblEveryHour = PlaceLabel(this, pnEveryHour, "lblEveryHour", "每隔", 4, 6);
-    edEveryHour = PlaceControl<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
-    edEveryHour->SetMaxLength(6);
-    lblEveryHourEx = PlaceLabel(this, pnEveryHour, "lblEveryHourEx", "小时处理一次数据", 88, 6);
+void TfrmBaseOpt::BuildHourlyPanel() {
+    pnEveryHour = nullptr;
+    lblEveryHour = lblEveryHourEx = nullptr;
+    edEveryHour = nullptr;
+    // The labelled edit is not part of the earlier edition: its construction
+    // must be discarded there, not merely skipped.
+    if constexpr (edition::kHasHourlyCycle) {
+        pnEveryHour = PlaceControl<vcl::TPanel>(this, gbCycleStyle, "pnEveryHour", 103, 70, 300, 26);
+        pnEveryHour->SetCaption("");
+        pnEveryHour->Hide();
+        lblEveryHour = PlaceLabel(this, pnEveryHour, "lblEveryHour", "每隔", 4, 6);
+        edEveryHour = PlaceControl<TVxEdit>(this, pnEveryHour, "edEveryHour", 34, 2, 49, 21);
+        edEveryHour->SetMaxLength(6);
+        lblEveryHourEx = PlaceLabel(this, pnEveryHour, "lblEveryHourEx", "小时处理一次数据", 88, 6);
+    }
 }
 
 void TfrmBaseOpt::BuildCycleRange() {
@@ -372,12 +404,45 @@ void TfrmBaseOpt::BuildButtons() {
     miOKNoExit->SetCaption("处理后并不退出作业(&B)");
     pmOKExit->Items()->Add(miOKNoExit);
 
-    btnOK01 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK01", 100, 9, 75, 25);
-    btnOK01->Hide();
-    DrawSubmitGlyph(btnOK01, false);
-    btnOK02 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK02", 180, 9, 75, 25);
-    btnOK02->Hide();
-    DrawSubmitGlyph(btnOK02, true);
+    BuildSubmitPictures();
+}
+
+// The current edition keeps the pictures of the two submit choices in hidden
+// buttons; the earlier one in the form's image list, as the entries' images.
+void TfrmBaseOpt::BuildSubmitPictures() {
+    btnOK01 = btnOK02 = nullptr;
+    if (edition::kHasSubmitPictureButtons) {
+        btnOK01 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK01", 100, 9, 75, 25);
+        btnOK01->Hide();
+        DrawSubmitGlyph(btnOK01, false);
+        btnOK02 = PlaceControl<vcl::TBitBtn>(this, Panel1, "btnOK02", 180, 9, 75, 25);
+        btnOK02->Hide();
+        DrawSubmitGlyph(btnOK02, true);
+        return;
+    }
+    vcl::TBitmap blank(16, 16);
+    while (ImageList1->Count() < kSubmitExitImage) ImageList1->Add(&blank, nullptr);
+    for (const bool withExit : {true, false}) {
+        vcl::TBitmap picture;
+        DrawSubmitPicture(picture, withExit);
+        ImageList1->AddMasked(&picture, vcl::clOlive);
+    }
+    pmOKExit->SetImages(ImageList1);
+    miOKExit->SetImageIndex(kSubmitExitImage);
+    miOKNoExit->SetImageIndex(kSubmitExitImage + 1);
+}
+
+// btnOk shows the picture of the submit choice in force.
+void TfrmBaseOpt::ShowSubmitChoice(bool closeAfterSubmit) {
+    if constexpr (edition::kHasSubmitPictureButtons) {
+        btnOk->SetGlyph((closeAfterSubmit ? btnOK02 : btnOK01)->Glyph());
+    } else {
+        vcl::TBitmap picture;
+        const vcl::TMenuItem* entry = closeAfterSubmit ? miOKExit : miOKNoExit;
+        if (!ImageList1->GetBitmap(entry->ImageIndex(), &picture)) return;
+        btnOk->SetGlyph(&picture);
+        btnOk->SetNumGlyphs(1);
+    }
 }
 
 void TfrmBaseOpt::HookHandlers() {
@@ -399,7 +464,6 @@ void TfrmBaseOpt::HookHandlers() {
     rdoEveryday->OnClick = Notify(this, &TfrmBaseOpt::rdoEverydayClick);
     rdoEveryWeek->OnClick = Notify(this, &TfrmBaseOpt::rdoEveryWeekClick);
     rdoEveryMonth->OnClick = Notify(this, &TfrmBaseOpt::rdoEveryMonthClick);
-    rbEveryHour->OnClick = Notify(this, &TfrmBaseOpt::rbEveryHourClick);
     rdomonth_1->OnClick = Notify(this, &TfrmBaseOpt::rdomonth_1Click);
     rdomonth_2->OnClick = Notify(this, &TfrmBaseOpt::rdomonth_2Click);
     rbCycleRang_1->OnClick = Notify(this, &TfrmBaseOpt::rbCycleRang_1Click);
@@ -413,10 +477,15 @@ void TfrmBaseOpt::HookHandlers() {
     meMonth_D->OnExit = Notify(this, &TfrmBaseOpt::meMonth_DExit);
     for (vcl::TWinControl* edit : {sePeriodHour, sePeriodMin})
         edit->OnExit = Notify(this, &TfrmBaseOpt::sePeriodHourExit);
-    edEveryHour->OnExit = Notify(this, &TfrmBaseOpt::edEveryHourExit);
-    edEveryHour->OnKeyPress = vcl::TKeyPressEvent(this, &TfrmBaseOpt::edEveryHourKeyPress);
-    chkNotify->OnClick = Notify(this, &TfrmBaseOpt::chkNotifyClick);
-    btnNotify->OnClick = Notify(this, &TfrmBaseOpt::btnNotifyClick);
+    if (rbEveryHour) {
+        rbEveryHour->OnClick = Notify(this, &TfrmBaseOpt::rbEveryHourClick);
+        edEveryHour->OnExit = Notify(this, &TfrmBaseOpt::edEveryHourExit);
+        edEveryHour->OnKeyPress = vcl::TKeyPressEvent(this, &TfrmBaseOpt::edEveryHourKeyPress);
+    }
+    if (chkNotify) {
+        chkNotify->OnClick = Notify(this, &TfrmBaseOpt::chkNotifyClick);
+        btnNotify->OnClick = Notify(this, &TfrmBaseOpt::btnNotifyClick);
+    }
 
     cbocondition->OnChange = Notify(this, &TfrmBaseOpt::cboconditionChange);
     edChangeDate->OnClick = Notify(this, &TfrmBaseOpt::edChangeDateClick);
@@ -445,7 +514,7 @@ void TfrmBaseOpt::HookHandlers() {
 
 void TfrmBaseOpt::FormCreate(vcl::TObject* sender) {
     TfrmBaseGene::FormCreate(sender);
-    btnOk->SetGlyph(btnOK02->Glyph());
+    ShowSubmitChoice(true);
     edDate->SetText("");
     CloseAfterSubmit = true;
 }
@@ -539,7 +608,7 @@ void TfrmBaseOpt::ArrangeSystemPage() {
     SetHeight(std::max(Height(), 275));
     SetWidth(std::max(Width(), 340));
     edPrintDate->SetTabOrder(0);
-    grpGenTime->SetBounds(8, 41, 220, 115);
+    grpGenTime->SetBounds(8, edition::kHasCompletionNotice ? 41 : 35, 220, 115);
     grpGenTime->SetTabOrder(1);
     rdoRealTime->SetBounds(5, 12, rdoRealTime->Width(), rdoRealTime->Height());
     rdoQueue->SetBounds(5, 28, rdoQueue->Width(), rdoQueue->Height());
@@ -555,13 +624,38 @@ void TfrmBaseOpt::ArrangeSystemPage() {
         field->SetBounds(at.X, at.Y, field->Width(), field->Height());
         field->SetTabOrder(order++);
     }
-    lblHour->SetBounds(36, 32, lblHour->Width(), lblHour->Height());
-    lblMin->SetBounds(100, 32, lblMin->Width(), lblMin->Height());
-    lblSec->SetBounds(165, 32, lblSec->Width(), lblSec->Height());
+    const std::array<int, 3> labelLefts = edition::kHasCompletionNotice ? std::array{36, 100, 165}
+                                                                         : std::array{45, 110, 175};
+    for (int i = 0; vcl::TLabel* label : {lblHour, lblMin, lblSec})
+        label->SetBounds(labelLefts[i++], 32, label->Width(), label->Height());
     btnDate->AlignToControl();
-    chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
-    chkNotify->SetTabOrder(2);
-    btnNotify->SetBounds(GetUICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
+    ArrangeNoticeControls();
+}
+
+void TfrmBaseOpt::ArrangeNoticeControls() {
+    if constexpr (edition::kHasCompletionNotice) {
+        chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
+        chkNotify->SetTabOrder(2);
+        btnNotify->SetBounds(GetUICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
+    } else {
+        grpAlarm->SetBounds(8, 155, 140, 50);
+        grpAlarm->SetTabOrder(2);
+        chkAlarm->SetBounds(8, 14, chkAlarm->Width(), chkAlarm->Height());
+        chkAlarm->SetTabOrder(0);
+        chkVxPager->SetBounds(8, 30, chkVxPager->Width(), chkVxPager->Height());
+        chkVxPager->SetTabOrder(1);
+    }
+}
+
+// What element [12] of the request says about the notice: the receivers of
+// the completion notice, or in the earlier edition the notice kind (1 none,
+// 2 message, 3 pager, 4 both).
+rtl::Variant TfrmBaseOpt::NoticeElement() const {
+    if constexpr (edition::kHasCompletionNotice) {
+        return chkNotify->Checked() ? NotifyXml : std::string();
+    } else {
+        return 1 + (chkAlarm->Checked() ? 1 : 0) + (chkVxPager->Checked() ? 2 : 0);
+    }
 }
 
 void TfrmBaseOpt::rdoQueueClick(vcl::TObject*) {
@@ -588,7 +682,7 @@ void TfrmBaseOpt::chkNotifyClick(vcl::TObject*) {
 namespace {
 
 // The value of one of the company's integration settings; unchanged when it cannot be read.
-void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::string& value) {
+[[maybe_unused]] void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::string& value) {
     rtl::Variant rows;
     try {
         rows = form.CallCounter("SimpleSQL", rtl::Variant::ArrayOf(
@@ -604,9 +698,11 @@ void ReadIntegrationSetting(TfrmBaseGene& form, const std::string& name, std::st
 }  // namespace
 
 void TfrmBaseOpt::btnNotifyClick(vcl::TObject*) {
-    ReadIntegrationSetting(*this, "StartupPortal", PortalStartup);
-    ReadIntegrationSetting(*this, "Portal WS", PortalServiceUrl);
-    NotifyXml = EditReceivers(this, NotifyXml, PortalStartup, PortalServiceUrl);
+    if constexpr (edition::kHasCompletionNotice) {
+        ReadIntegrationSetting(*this, "StartupPortal", PortalStartup);
+        ReadIntegrationSetting(*this, "Portal WS", PortalServiceUrl);
+        NotifyXml = EditReceivers(this, NotifyXml, PortalStartup, PortalServiceUrl);
+    }
 }
 
 // ---- Required controls ------------------------------------------------------------------------
@@ -694,13 +790,13 @@ void TfrmBaseOpt::btnSpdClick(vcl::TObject*) {
 }
 
 void TfrmBaseOpt::miOKExitClick(vcl::TObject*) {
-    btnOk->SetGlyph(btnOK02->Glyph());
+    ShowSubmitChoice(true);
     CloseAfterSubmit = true;
     btnOk->Click();
 }
 
 void TfrmBaseOpt::miOKNoExitClick(vcl::TObject*) {
-    btnOk->SetGlyph(btnOK01->Glyph());
+    ShowSubmitChoice(false);
     CloseAfterSubmit = false;
     btnOk->Click();
 }

@@ -8,7 +8,8 @@
 //    n days, weeks on a weekday, months on a day or the k-th weekday, every
 //    n hours), range (no end, n runs, an end date) and the dynamic date
 //    options that move with each run;
-//  - the completion notice whose receivers travel with the request;
+//  - the completion notice whose receivers travel with the request (in the
+//    earlier edition the notice kinds of grpAlarm, and no hourly cycle);
 //  - the submit (btnOk): the request goes to the application server's job
 //    queue with "Request"; a split menu chooses closing or staying open;
 //  - the list of controls whose values a condition scheme saves.
@@ -48,9 +49,9 @@ public:
     vcl::TLabel* lblHour;
     vcl::TLabel* lblMin;
     vcl::TLabel* lblSec;
-    TBitCheckBox* chkNotify;
+    TBitCheckBox* chkNotify;           // the completion notice (current edition; else null)
     TF2Button* btnNotify;
-    vcl::TGroupBox* grpAlarm;          // hidden notice kinds, read by nothing
+    vcl::TGroupBox* grpAlarm;          // notice kinds: hidden and unread in the current edition
     TBitCheckBox* chkAlarm;
     TBitCheckBox* chkVxPager;
 
@@ -65,7 +66,7 @@ public:
     vcl::TRadioButton* rdoEveryday;
     vcl::TRadioButton* rdoEveryWeek;
     vcl::TRadioButton* rdoEveryMonth;
-    vcl::TRadioButton* rbEveryHour;
+    vcl::TRadioButton* rbEveryHour;     // the hourly cycle (current edition; else null)
     vcl::TPanel* pnDay;
     vcl::TLabel* lblDayEvery;
     TVxSpinEdit* meDay;
@@ -86,7 +87,7 @@ public:
     vcl::TLabel* lblMonthOf2;
     vcl::TComboBox* cbo1Month_M2;
     vcl::TComboBox* cbo2Month_M2;
-    vcl::TPanel* pnEveryHour;
+    vcl::TPanel* pnEveryHour;           // null without the hourly cycle, as its controls
     vcl::TLabel* lblEveryHour;
     TVxEdit* edEveryHour;
     vcl::TLabel* lblEveryHourEx;
@@ -133,8 +134,8 @@ public:
     vcl::TPopupMenu* pmOKExit;
     vcl::TMenuItem* miOKExit;
     vcl::TMenuItem* miOKNoExit;
-    vcl::TBitBtn* btnOK01;             // hidden; the picture of submit-and-stay
-    vcl::TBitBtn* btnOK02;             // hidden; the picture of submit-and-close
+    vcl::TBitBtn* btnOK01;             // hidden; the picture of submit-and-stay (current edition; else null)
+    vcl::TBitBtn* btnOK02;             // hidden; the picture of submit-and-close (current edition; else null)
 
     // ---- Virtual operations added by this level, in slot order ------------------------------------------
     // Asks the application server for the user's rights and applies them.
@@ -246,6 +247,13 @@ protected:
 private:
     void BuildSystemPage();
     void BuildTimePanel();
+    void BuildNoticeControls();
+    void ArrangeNoticeControls();
+    void BuildHourlyPanel();
+    void BuildSubmitPictures();
+    void ShowSubmitChoice(bool closeAfterSubmit);
+    // Element [12] of the request's environment.
+    rtl::Variant NoticeElement() const;
     void BuildPeriodPage();
     void BuildCyclePanels();
     void BuildCycleRange();

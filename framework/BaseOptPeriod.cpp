@@ -4,6 +4,7 @@
 #include "framework/BaseOpt.h"
 
 #include "framework/BaseGeneU.h"
+#include "framework/Edition.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
 #include "support/LibStrs.h"
@@ -72,6 +73,19 @@ void LoadRow(const TDynamicRow& row, const std::string& item, int first) {
     SetIndex(row.unit, Field(item, first + 2));
     SetIndex(row.mode, Field(item, first + 3));
     row.days->SetText(Field(item, first + 4));
+}
+
+// The non-blank entries of a comma list of control names. The earlier edition
+// takes them as written, so a name with blanks around it finds no control.
+std::vector<std::string> DynamicFieldNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::string rest = list;
+    while (!rest.empty()) {
+        const std::string entry = vx::CutFirstField(rest, ",");
+        const std::string trimmed = rtl::Trim(entry);
+        if (!trimmed.empty()) names.push_back(edition::kTrimsDynamicFieldNames ? trimmed : entry);
+    }
+    return names;
 }
 
 bool IsWholeNumber(const std::string& text) {
@@ -147,7 +161,8 @@ void TfrmBaseOpt::tsPeriodOptionShow(vcl::TObject*) {
 // ---- Cycle and range ---------------------------------------------------------------------------
 
 void TfrmBaseOpt::ShowCyclePanel(vcl::TPanel* panel) {
-    for (vcl::TPanel* candidate : {pnDay, pnWeek, pnMonth, pnEveryHour}) candidate->SetVisible(candidate == panel);
+    for (vcl::TPanel* candidate : {pnDay, pnWeek, pnMonth, pnEveryHour})
+        if (candidate) candidate->SetVisible(candidate == panel);
     if (panel == pnEveryHour) panel->SetBounds(103, 70, panel->Width(), panel->Height());
     else panel->SetBounds(110, 13, panel->Width(), panel->Height());
 }
@@ -163,7 +178,7 @@ void TfrmBaseOpt::ApplyCycleRequired() {
 void TfrmBaseOpt::ReapplyCycle() {
     if (rdoEveryWeek->Checked()) rdoEveryWeekClick(rdoEveryWeek);
     else if (rdoEveryMonth->Checked()) rdoEveryMonthClick(rdoEveryMonth);
-    else if (rbEveryHour->Checked()) rbEveryHourClick(rbEveryHour);
+    else if (rbEveryHour && rbEveryHour->Checked()) rbEveryHourClick(rbEveryHour);
     else rdoEverydayClick(rdoEveryday);
 }
 
@@ -317,7 +332,7 @@ void TfrmBaseOpt::BuildCycle() {
                            ? rtl::Variant::ArrayOf({0, meMonth_M1->Text(), meMonth_D->Text()})
                            : rtl::Variant::ArrayOf({1, meMonth_M2->Text(), cbo1Month_M2->ItemIndex(),
                                                     cbo2Month_M2->ItemIndex()});
-        } else {
+        } else if (rbEveryHour) {
             Cycle[0] = ckHours;
             Cycle[1] = rtl::StrToFloat(rtl::Trim(edEveryHour->Text()));
         }
@@ -386,7 +401,7 @@ bool TfrmBaseOpt::GetEnvironment(rtl::Variant& environment, int count) {
             result = false;
         }
     }
-    environment[12] = chkNotify->Checked() ? NotifyXml : std::string();
+    environment[12] = NoticeElement();
     return result;
 }
 
@@ -471,10 +486,10 @@ void TfrmBaseOpt::BuildDynamicFieldList(const rtl::Variant& captions) {
             return;
         }
     };
-    std::vector<std::string> dates = ListEntries(DateControls);
+    std::vector<std::string> dates = DynamicFieldNames(DateControls);
     dates.resize(dates.size() > 4 ? dates.size() - 4 : 0);
     for (const std::string& name : dates) offer(name, "D");
-    for (const std::string& name : ListEntries(YearMonthControls)) {
+    for (const std::string& name : DynamicFieldNames(YearMonthControls)) {
         cboDay_B1->SetItemIndex(1);
         cboDay1->SetItemIndex(1);
         offer(name, "M");

@@ -46,12 +46,12 @@ void TfrmBaseOpt::FollowWithNextRuns() {
     for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
              rdoEveryday, rdoEveryWeek, rdoEveryMonth, rbEveryHour, rdomonth_1, rdomonth_2, rbCycleRang_1,
              rbCycleRang_2, rbCycleRang_3, edChangeDate, spChangeDate_B, spChangeDate_E})
-        follow(control->OnClick, control->Name() + ".OnClick");
+        if (control) follow(control->OnClick, control->Name() + ".OnClick");
     for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
              sePeriodHour, sePeriodMin, meDay, meWeek, cboDayofWeek, meMonth_M1, meMonth_D, meMonth_M2, cbo1Month_M2,
              cbo2Month_M2, edEveryHour, meStartDate, meCycleRang_2, meEndDate, cbocondition, seDay1, cboDay1, cboDay2,
              seDay2, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2})
-        follow(control->OnChange, control->Name() + ".OnChange");
+        if (control) follow(control->OnChange, control->Name() + ".OnChange");
 }
 
 // ---- The list ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "framework/VXForm.h"
 
 #include "controls/VxrEdit.h"
+#include "framework/Edition.h"
 #include "platform/os/Path.h"
 #include "platform/vcl/Buttons.h"
 #include "support/LibRTTI.h"
@@ -134,8 +135,10 @@ void TVXForm::PrepareComponent(vcl::TComponent* component) {
         vx::SetPropertyByPath(component, "Font.Charset", vcl::GB2312_CHARSET);
         vx::SetPropertyByPath(component, "Font.Name", "Tahoma");
     }
-    AddDisabledImage(component);
-    if (auto* lookupEdit = dynamic_cast<TVxBtnDBEdit*>(component)) AddDisabledImage(lookupEdit->F2Button());
+    if constexpr (edition::kAddsDisabledImages) {
+        AddDisabledImage(component);
+        if (auto* lookupEdit = dynamic_cast<TVxBtnDBEdit*>(component)) AddDisabledImage(lookupEdit->F2Button());
+    }
 }
 
 void TVXForm::FormShow(vcl::TObject*) {

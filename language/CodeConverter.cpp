@@ -1,6 +1,7 @@
 #include "language/CodeConverter.h"
 
 #include "controls/SelectPnl.h"
+#include "framework/Edition.h"
 #include "language/TranslatorU.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -8,7 +9,6 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
-#include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ const vcl::TClassInfo& TCodeConverter::StaticClass() {
 }
 
 TCodeConverter::TCodeConverter(vcl::TComponent* owner) : TComponent(owner) {
-    const vx::TCoravelIniC ini;
+    const edition::TClientIni ini;
     systemCodePage_ = ini.SystemCodePage;
     uiCodePage_ = ini.UICodePage;
     dbCodePage_ = ini.DBCodePage;

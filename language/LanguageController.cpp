@@ -1,5 +1,6 @@
 #include "language/LanguageController.h"
 
+#include "framework/Edition.h"
 #include "platform/os/FileIO.h"
 #include "platform/os/Path.h"
 #include "platform/rtl/CodePage.h"
@@ -8,7 +9,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
-#include "support/CoravelINI.h"
 #include "support/LibRTTI.h"
 
 #include <map>
@@ -33,10 +33,10 @@ struct TLanguageSettings {
 // Read afresh for every use, as settings are never cached.
 TLanguageSettings ReadLanguageSettings(TDesignType designType) {
     if (designType == dtServer) {
-        const vx::TCoravelIniS ini;
+        const edition::TServerIni ini;
         return {ini.InstallPath, ini.UICodePage};
     }
-    const vx::TCoravelIniC ini;
+    const edition::TClientIni ini;
     return {ini.InstallPath, ini.UICodePage};
 }
 

@@ -1,5 +1,6 @@
 #include "program/Trqb58CF.h"
 
+#include "framework/Edition.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 
@@ -94,6 +95,7 @@ void TfrmTRQB58::BuildOptionPage() {
 
     ed02 = Place<vcl::TEdit>(this, tsOption1, "ed02", kEditLeft, 44, 220);
     MakeDisplayOnly(ed02, 2);
+    if constexpr (!edition::kCurrent) ed02->SetHint("[F2]银行账号信息查询");
     lbl02 = LabelFor(this, tsOption1, "lbl02", "银行名称", ed02);
 
     ed03 = Place<vcl::TMaskEdit>(this, tsOption1, "ed03", kEditLeft, 72, 70);

@@ -266,19 +266,17 @@ std::string TCoravelIni::ResolvePath(std::string_view value) const {
 
 // ---- The workstation reader ---------------------------------------------------
 
-TCoravelIniC::TCoravelIniC() : TCoravelIni("ClientPath", "CoravelC.ini", "C_PKG") { Load(); }
+TCoravelIniCCore::TCoravelIniCCore(bool load) : TCoravelIni("ClientPath", "CoravelC.ini", "C_PKG") {
+    if (load) Load();
+}
 
-void TCoravelIniC::SetOwnDefaults() {
+void TCoravelIniCCore::SetOwnDefaults() {
     Servers = Variant();
     LangType.clear();
     CreateGifBeforeSendEF.clear();
-    AutoCheckNewMsg.clear();
-    CheckInterval.clear();
-    PopupMsg.clear();
-    LoginCheck.clear();
 }
 
-bool TCoravelIniC::ReadKeys(const TIniFile& ini) {
+bool TCoravelIniCCore::ReadKeys(const TIniFile& ini) {
     LangType = ini.ReadString("Client Components", "LangType", "ENG");
     Version = ini.ReadString("ProductVersion", "Version", "");
     CreateGifBeforeSendEF = ini.ReadString("UserDefine", "CreateGifBeforeSendEF", "Y");
@@ -289,19 +287,35 @@ bool TCoravelIniC::ReadKeys(const TIniFile& ini) {
     int port = ini.ReadInteger("Server Information", "ServerPort", 211);
     // Kept as raw lines unless the server list is valid.
     WorkDLLPaths = ini.ReadSectionValues("WorkDLLPath");
-    AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
-    CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");
-    PopupMsg = ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1");
-    LoginCheck = ini.ReadString("TaskMessageCenter Setting", "LoginCheck", "0");
     if (!SplitServers(computerNames, port)) return false;
     WorkDLLPaths = ReadWorkFolders(ini);
     return true;
 }
 
+TCoravelIniC::TCoravelIniC() : TCoravelIniCCore(false) { Load(); }
+
+void TCoravelIniC::SetOwnDefaults() {
+    TCoravelIniCCore::SetOwnDefaults();
+    AutoCheckNewMsg.clear();
+    CheckInterval.clear();
+    PopupMsg.clear();
+    LoginCheck.clear();
+}
+
+// The task message center's keys are read also when the server list fails.
+bool TCoravelIniC::ReadKeys(const TIniFile& ini) {
+    const bool read = TCoravelIniCCore::ReadKeys(ini);
+    AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
+    CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");
+    PopupMsg = ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1");
+    LoginCheck = ini.ReadString("TaskMessageCenter Setting", "LoginCheck", "0");
+    return read;
+}
+
 // One column per name between ";" (one trailing ";" ends the list); every
 // server gets the same port. Names are not trimmed, and empty names between
 // two ";" stay.
-bool TCoravelIniC::SplitServers(const std::string& computerNames, int port) {
+bool TCoravelIniCCore::SplitServers(const std::string& computerNames, int port) {
     std::string names = Trim(computerNames);
     if (names.ends_with(';')) names.pop_back();
     if (names.empty()) {
@@ -321,16 +335,16 @@ bool TCoravelIniC::SplitServers(const std::string& computerNames, int port) {
 
 // ---- The server reader -------------------------------------------------------------
 
-TCoravelIniS::TCoravelIniS() : TCoravelIni("ServerPath", "CoravelS.ini", "S_PKG") { Load(); }
-
-void TCoravelIniS::SetOwnDefaults() {
-    DBSettings = Variant::CreateArray({ArrayBound{0, 3}, ArrayBound{0, 7}});
-    DBKind = 0;
-    SystemControlAddress.clear();
-    OtherSystemControlAddress.clear();
+TCoravelIniSCore::TCoravelIniSCore(bool load) : TCoravelIni("ServerPath", "CoravelS.ini", "S_PKG") {
+    if (load) Load();
 }
 
-bool TCoravelIniS::ReadKeys(const TIniFile& ini) {
+void TCoravelIniSCore::SetOwnDefaults() {
+    DBSettings = Variant::CreateArray({ArrayBound{0, 3}, ArrayBound{0, 7}});
+    DBKind = 0;
+}
+
+bool TCoravelIniSCore::ReadKeys(const TIniFile& ini) {
     Version = ini.ReadString("ProductVersion", "Version", "");
     UICodePage = ini.ReadString("CodePage", "UICodePage", SystemCodePage);
     DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
@@ -341,7 +355,7 @@ bool TCoravelIniS::ReadKeys(const TIniFile& ini) {
     return true;
 }
 
-void TCoravelIniS::ReadDatabaseKeys(const TIniFile& ini) {
+void TCoravelIniSCore::ReadDatabaseKeys(const TIniFile& ini) {
     const char* const section = "DBE Setting";
     auto text = [&](const char* key, const char* defaultValue) { return Variant(ini.ReadString(section, key, defaultValue)); };
     auto number = [&](const char* key, int defaultValue) { return Variant(ini.ReadInteger(section, key, defaultValue)); };
@@ -352,8 +366,6 @@ void TCoravelIniS::ReadDatabaseKeys(const TIniFile& ini) {
     s.At({0, 3}) = text("MainDBType", "MSSQL");
     s.At({0, 4}) = text("MainDBName", "");
     s.At({0, 5}) = text("MainServerName", "");
-    SystemControlAddress = ini.ReadString(section, "SystemControlAddress", "");
-    OtherSystemControlAddress = ini.ReadString(section, "OtherSystemControlAddress", "");
     s.At({0, 6}) = number("MainConnectionTimeOut", 300);
     s.At({0, 7}) = number("MainCommandTimeOut", 3000);
     s.At({1, 0}) = text("TempAlias", "TesselTemp");
@@ -371,7 +383,7 @@ void TCoravelIniS::ReadDatabaseKeys(const TIniFile& ini) {
 }
 
 // The application server's connection lives in its own section on the server side.
-void TCoravelIniS::ReadServerKeys(const TIniFile& ini) {
+void TCoravelIniSCore::ReadServerKeys(const TIniFile& ini) {
     const char* const section = "DBPasswordCtrl";
     DBSettings.At({2, 0}) = Variant(Trim(ini.ReadString(section, "ComputerName", "")));
     DBSettings.At({2, 1}) = Variant(ini.ReadInteger(section, "ServerPort", 211));
@@ -379,15 +391,31 @@ void TCoravelIniS::ReadServerKeys(const TIniFile& ini) {
     SupportCallBack = IsCallBackOn(ini.ReadString(section, "SupportCallBack", "0"));
 }
 
-void TCoravelIniS::DeriveSettings() {
+void TCoravelIniSCore::DeriveSettings() {
     Variant& s = DBSettings;
     s.At({0, 2}) = Variant(UnscramblePassword(s.At({0, 2}).AsString(), IniFileName + " [DBE Setting] XXXXXX"));
     s.At({1, 2}) = Variant(UnscramblePassword(s.At({1, 2}).AsString(), IniFileName + " [DBE Setting] TempPassword"));
-    std::string mainServer = s.At({0, 5}).AsString();
-    if (Trim(SystemControlAddress).empty()) SystemControlAddress = mainServer;
-    if (Trim(OtherSystemControlAddress).empty()) OtherSystemControlAddress = mainServer;
     std::string dbType = UpperCase(s.At({0, 3}).AsString());
     DBKind = dbType == "ORACLE" ? 1 : dbType == "DB2" ? 2 : 0;
+}
+
+TCoravelIniS::TCoravelIniS() : TCoravelIniSCore(false) { Load(); }
+
+void TCoravelIniS::SetOwnDefaults() {
+    TCoravelIniSCore::SetOwnDefaults();
+    SystemControlAddress.clear();
+    OtherSystemControlAddress.clear();
+}
+
+bool TCoravelIniS::ReadKeys(const TIniFile& ini) {
+    const bool read = TCoravelIniSCore::ReadKeys(ini);
+    const char* const section = "DBE Setting";
+    SystemControlAddress = ini.ReadString(section, "SystemControlAddress", "");
+    OtherSystemControlAddress = ini.ReadString(section, "OtherSystemControlAddress", "");
+    const std::string mainServer = DBSettings.At({0, 5}).AsString();
+    if (Trim(SystemControlAddress).empty()) SystemControlAddress = mainServer;
+    if (Trim(OtherSystemControlAddress).empty()) OtherSystemControlAddress = mainServer;
+    return read;
 }
 
 }  // namespace vx

@@ -105,16 +105,35 @@ private:
     std::string packageFolder_;
 };
 
-// The workstation's configuration (CoravelC.ini below ClientPath).
-class TCoravelIniC final : public TCoravelIni {
+// The workstation's configuration (CoravelC.ini below ClientPath), without
+// the task message center's settings.
+class TCoravelIniCCore : public TCoravelIni {
 public:
-    TCoravelIniC();
+    TCoravelIniCCore() : TCoravelIniCCore(true) {}
 
     // Application servers: row 0 names, row 1 ports, column i server i; empty
     // when the file names none.
     rtl::Variant Servers;
     std::string LangType;
     std::string CreateGifBeforeSendEF;
+
+protected:
+    // A reader that extends this one loads once it is complete.
+    explicit TCoravelIniCCore(bool load);
+
+    void SetOwnDefaults() override;
+    bool ReadKeys(const os::TIniFile& ini) override;
+
+private:
+    bool SplitServers(const std::string& computerNames, int port);
+};
+
+// The workstation's configuration with the task message center's settings
+// (section "TaskMessageCenter Setting").
+class TCoravelIniC final : public TCoravelIniCCore {
+public:
+    TCoravelIniC();
+
     std::string AutoCheckNewMsg;
     std::string CheckInterval;
     std::string PopupMsg;
@@ -123,13 +142,13 @@ public:
 private:
     void SetOwnDefaults() override;
     bool ReadKeys(const os::TIniFile& ini) override;
-    bool SplitServers(const std::string& computerNames, int port);
 };
 
-// The server side's configuration (CoravelS.ini below ServerPath).
-class TCoravelIniS final : public TCoravelIni {
+// The server side's configuration (CoravelS.ini below ServerPath), without
+// the system control addresses.
+class TCoravelIniSCore : public TCoravelIni {
 public:
-    TCoravelIniS();
+    TCoravelIniSCore() : TCoravelIniSCore(true) {}
 
     // Replaces the list's content with the work folders.
     void GetWorkDLLPaths(std::vector<std::string>& list) const { list = WorkDLLPaths; }
@@ -142,15 +161,32 @@ public:
     // (alias, user, password). Integers as integer variants, texts as texts.
     rtl::Variant DBSettings;
     std::uint8_t DBKind = 0;  // 1 "ORACLE", 2 "DB2" (any case), else 0
+
+protected:
+    // A reader that extends this one loads once it is complete.
+    explicit TCoravelIniSCore(bool load);
+
+    void SetOwnDefaults() override;
+    bool ReadKeys(const os::TIniFile& ini) override;
+
+private:
+    void ReadDatabaseKeys(const os::TIniFile& ini);
+    void ReadServerKeys(const os::TIniFile& ini);
+    void DeriveSettings();
+};
+
+// The server side's configuration with the system control addresses of
+// section "DBE Setting" (the main database server when empty).
+class TCoravelIniS final : public TCoravelIniSCore {
+public:
+    TCoravelIniS();
+
     std::string SystemControlAddress;
     std::string OtherSystemControlAddress;
 
 private:
     void SetOwnDefaults() override;
     bool ReadKeys(const os::TIniFile& ini) override;
-    void ReadDatabaseKeys(const os::TIniFile& ini);
-    void ReadServerKeys(const os::TIniFile& ini);
-    void DeriveSettings();
 };
 
 }  // namespace vx

@@ -147,13 +147,21 @@ std::string PackageKey(const TDemoInstallation& files) {
     return key;
 }
 
+// The forms of the receivers dialogs, which the earlier edition lacks.
+bool IsReceiversDialog(std::string_view className) {
+    return className == "TfrmNotify" || className == "TfrmPortalUser" || className == "TfrmVXDialog";
+}
+
 // Every language's packages, whatever the chosen user-interface code page:
-// the workstation's code page picks the folder the forms read.
-void WriteLanguagePackages(const TDemoInstallation& files) {
+// the workstation's code page picks the folder the forms read. The earlier
+// edition gets none for the receivers dialogs, and a replaced installation
+// keeps none of theirs.
+void WriteLanguagePackages(const TDemoInstallation& files, int edition) {
     for (const TLanguagePackage& package : LanguagePackages()) {
-        WriteTextFile(files.clientFolder + "MultiLanguage/" + std::string(package.language) + "/" +
-                          std::string(package.className) + ".Lng",
-                      std::string(package.text));
+        const std::string file = files.clientFolder + "MultiLanguage/" + std::string(package.language) + "/" +
+                                 std::string(package.className) + ".Lng";
+        if (edition == kEarlierEdition && IsReceiversDialog(package.className)) fs::remove(file);
+        else WriteTextFile(file, std::string(package.text));
     }
 }
 
@@ -163,6 +171,9 @@ void CheckOptions(const TDemoInstallationOptions& options) {
     }
     if (options.serverLibrary.empty()) throw rtl::Exception("The application server library is not named");
     if (options.portalPort == 0) throw rtl::Exception("The portal service's port must be 1 to 65535, not 0");
+    if (options.edition != kCurrentEdition && options.edition != kEarlierEdition)
+        throw rtl::Exception("The edition must be " + std::to_string(kCurrentEdition) + " or " +
+                             std::to_string(kEarlierEdition) + ", not " + std::to_string(options.edition));
     for (const std::string& part : options.serverParts) {
         if (!fs::is_regular_file(part)) throw rtl::Exception("The server part \"" + part + "\" is not a file");
     }
@@ -194,7 +205,7 @@ TDemoInstallation LayOutDemoInstallation(const std::string& folder, const TDemoI
     CreateCompanyDatabase(files.companyDatabase, PortalServiceUrl(options.portalPort));
     CreateServerDatabase(files.serverDatabase);
     WriteTextFile(files.clientFolder + "CoravelC.ini", ClientIni(options));
-    WriteLanguagePackages(files);
+    WriteLanguagePackages(files, options.edition);
     WriteTextFile(files.serverFolder + "CoravelS.ini", ServerIni(options));
     const std::string key = PackageKey(files);
     WriteTextFile(files.registryFile, RegistryFile(files, options, crypto::Ed25519PublicKey(key)));

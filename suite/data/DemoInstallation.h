@@ -10,7 +10,8 @@
 //                                    the installation's PublicKey
 //   FOLDER/client/CoravelC.ini       the workstation: server 127.0.0.1, port 211
 //   FOLDER/client/MultiLanguage/     the forms' language packages: CHS, CHT and
-//                                    ENG folders of <form class>.Lng files
+//                                    ENG folders of <form class>.Lng files (the
+//                                    earlier edition's without the receivers dialogs)
 //   FOLDER/server/CoravelS.ini       the server: SQLite databases in Data/,
 //                                    the portal service's port ([Portal])
 //   FOLDER/server/Data/DEMO.db       the company database of company VXDEMO
@@ -41,12 +42,18 @@ inline constexpr std::string_view kDemoPassword = "ds-demo";
 // The port of the portal service (suite/portal) unless one is configured.
 inline constexpr std::uint16_t kDefaultPortalPort = 8210;
 
+// The editions of the module an installation can be laid out for: the
+// current one, and the earlier one without the receivers dialogs.
+inline constexpr int kCurrentEdition = 9;
+inline constexpr int kEarlierEdition = 7;
+
 struct TDemoInstallationOptions {
     std::string serverLibrary;        // the ReportCounterS library the registry names
     std::string workerProgram;        // the job queue's worker (vxappserver) the registry
                                       // names to start; "" names none
     std::vector<std::string> serverParts;  // server-part libraries copied into S_PKG
     std::string uiCodePage = "936";   // "936", "950" or "437"
+    int edition = kCurrentEdition;    // kCurrentEdition or kEarlierEdition
     bool replace = false;             // replace the files of an earlier installation
     // The portal service's port on the loopback: CoravelS.ini [Portal] Port,
     // and the company's integration settings 'StartupPortal' "Y" and

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: vxmkinstall FOLDER [--ui-codepage 936|950|437] [--replace] [--server-library FILE]
-                   [--server-part FILE]... [--portal-port N]
+constexpr const char* kUsage = R"(Usage: vxmkinstall FOLDER [--ui-codepage 936|950|437] [--edition 9|7] [--replace]
+                   [--server-library FILE] [--server-part FILE]... [--portal-port N]
 
 Lays out a demo installation in FOLDER: the registry file registry.reg (use it
 as VX_REGISTRY), client/CoravelC.ini, server/CoravelS.ini, and the company
@@ -21,6 +21,10 @@ database server/Data/DEMO.db and server database server/Data/VXSERVER.db made
 from the SQL scripts. Demo session: user DS, company VXDEMO, database DEMO.
 
   --ui-codepage CP       user-interface code page of both configurations (default 936)
+  --edition N            the edition of the module TRQB58C.so the installation
+                         serves: 9 the current one (default), 7 the earlier one
+                         (built in edition7/), whose language packages lack the
+                         receivers dialogs
   --replace              replace the files of an earlier installation in FOLDER
                          (without it, existing files are left alone and nothing is written)
   --server-library FILE  the application server library the registry names
@@ -51,6 +55,13 @@ struct CommandLine {
     suite::TDemoInstallationOptions options;
 };
 
+int Edition(const std::string& text) {
+    int edition = 0;
+    if (!rtl::TryStrToInt(text, edition) || (edition != suite::kCurrentEdition && edition != suite::kEarlierEdition))
+        throw std::invalid_argument("--edition \"" + text + "\" is not an edition (9 or 7)");
+    return edition;
+}
+
 std::uint16_t PortalPort(const std::string& text) {
     int port = 0;
     if (!rtl::TryStrToInt(text, port) || port < 1 || port > 65535)
@@ -76,6 +87,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
         else if (arg == "--worker-program") line.options.workerProgram = value();
         else if (arg == "--replace") line.options.replace = true;
         else if (arg == "--portal-port") line.options.portalPort = PortalPort(value());
+        else if (arg == "--edition") line.options.edition = Edition(value());
         else if (!arg.empty() && arg[0] != '-' && line.folder.empty()) line.folder = arg;
         else throw std::invalid_argument("Unexpected argument \"" + arg + "\"");
     }
@@ -104,6 +116,7 @@ int main(int argc, char** argv) {
     try {
         const suite::TDemoInstallation files = suite::LayOutDemoInstallation(line.folder, line.options);
         std::cout << "Demo installation in " << files.registryFile.substr(0, files.registryFile.rfind('/') + 1) << "\n"
+                  << "  edition          " << line.options.edition << "\n"
                   << "  VX_REGISTRY=" << files.registryFile << "\n"
                   << "  company database " << files.companyDatabase << "\n"
                   << "  server database  " << files.serverDatabase << "\n"
