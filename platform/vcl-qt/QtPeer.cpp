@@ -12,6 +12,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <exception>
 
 namespace vcl::qt {
@@ -107,6 +108,8 @@ bool TQtPeer::event(QEvent* event) {
         inputMethodEvent(static_cast<QInputMethodEvent*>(event));
         return true;
     }
+    // An edit shows its caret only in the active window.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) update();
     return QWidget::event(event);
 }
 
@@ -118,6 +121,7 @@ void TQtPeer::paintEvent(QPaintEvent*) {
         QPainter painter(this);
         try {
             PaintControl(*control, painter, driver_.Fonts(), width(), height(), false);
+            PaintEditFocus(painter);
             PaintPreedit(painter);
         } catch (...) {
             failure = std::current_exception();
@@ -130,6 +134,37 @@ void TQtPeer::paintEvent(QPaintEvent*) {
     setUpdatesEnabled(false);
     AsUserInput(handle_, [&] { std::rethrow_exception(failure); });
     if (self) setUpdatesEnabled(true);
+}
+
+void TQtPeer::PaintEditFocus(QPainter& painter) {
+    const auto* edit = dynamic_cast<const TCustomEdit*>(Control());
+    if (!edit || !edit->Focused() || !isActiveWindow()) return;
+    const QFont font = driver_.Fonts().Font(*edit->Font());
+    const QFontMetrics metrics(font);
+    const QList<uint> shown = QString::fromUtf8(edit->DisplayText()).toUcs4();
+    const auto advance = [&](int characters) {
+        const int count = std::clamp(characters, 0, static_cast<int>(shown.size()));
+        return metrics.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t*>(shown.data()), count));
+    };
+    const TRect caret = edit->CaretRect();
+    // Where the text starts: the caret's place less the text before it.
+    const int origin = caret.Left - advance(edit->CaretIndex());
+    painter.save();
+    painter.setClipRect(QRect(2, 2, width() - 4, height() - 4));
+    if (edit->SelLength() > 0) {
+        const int left = origin + advance(edit->SelStart());
+        const int right = origin + advance(edit->SelStart() + edit->SelLength());
+        const QRect area(left, caret.Top, right - left, caret.Height());
+        const QString selected = QString::fromUcs4(
+            reinterpret_cast<const char32_t*>(shown.data()) + std::min<qsizetype>(edit->SelStart(), shown.size()),
+            std::clamp<qsizetype>(edit->SelLength(), 0, shown.size() - std::min<qsizetype>(edit->SelStart(), shown.size())));
+        painter.fillRect(area, palette().color(QPalette::Active, QPalette::Highlight));
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+        painter.drawText(left, caret.Top + metrics.ascent(), selected);
+    }
+    if (preedit_.isEmpty()) painter.fillRect(QRect(caret.Left, caret.Top, 1, caret.Height()), ToQColor(edit->Font()->Color()));
+    painter.restore();
 }
 
 // The composition is drawn over the text at the caret, underlined, on the

@@ -67,6 +67,9 @@ private:
     // `toCapture`, to the control of the same form that holds the mouse.
     void DeliverMouse(QMouseEvent& event, UINT message, bool toCapture);
     void PaintPreedit(QPainter& painter);
+    // The selection and the caret of the model's focused edit, drawn while
+    // its window is active, as the window system draws them for an edit.
+    void PaintEditFocus(QPainter& painter);
     void SyncInputMethod(TWinControl& control);
     void SyncCursor(const TWinControl& control);
 

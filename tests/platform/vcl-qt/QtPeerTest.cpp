@@ -253,6 +253,9 @@ TEST_F(QtPeerTest, ThePeersTogetherShowWhatTheWholeFormPaints) {
     form->edInner->SetText("inside");
     form->edPage1->SetText("on the page");
     ShowForm();
+    // A focused edit's caret is the window's, not the model's: keep it out of the picture.
+    form->btnOk->SetFocus();
+    driver->Flush();
     const QImage shown = driver->Grab(*form).convertToFormat(QImage::Format_RGB32);
 
     QImage whole(shown.size(), QImage::Format_RGB32);
@@ -265,6 +268,27 @@ TEST_F(QtPeerTest, ThePeersTogetherShowWhatTheWholeFormPaints) {
         whole.save(QString::fromStdString(::testing::TempDir() + "peers_whole.png"));
         ADD_FAILURE() << "the peers' picture differs from the form's; both saved in " << ::testing::TempDir();
     }
+}
+
+TEST_F(QtPeerTest, TheFocusedEditShowsItsSelectionAndCaret) {
+    form->edName->SetText("abc");
+    ShowForm();
+    form->edName->SetFocus();
+    form->edName->SetSelStart(0);
+    const TRect caret = form->edName->CaretRect();
+    form->edName->SelectAll();
+    driver->Flush();
+    QWidget* peer = driver->Peer(*form->edName);
+    const QColor highlight = peer->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto pixel = [&](int x, int y) { return peer->grab().toImage().pixelColor(x, y); };
+    // The selection's left edge lies under the first letter, where the text starts.
+    EXPECT_EQ(pixel(caret.Left + 1, caret.Top + 1), highlight);
+
+    form->edName->SetSelStart(3);
+    driver->Flush();
+    EXPECT_NE(pixel(caret.Left + 1, caret.Top + 1), highlight);
+    const TRect end = form->edName->CaretRect();
+    EXPECT_EQ(pixel(end.Left, end.Top + end.Height() / 2), QColor(Qt::black));
 }
 
 // ---- Input through the peers --------------------------------------------------------------------
