@@ -131,7 +131,7 @@ TCustomTabControl::TCustomTabControl(TComponent* owner) : TWinControl(owner), im
 }
 
 int TCustomTabControl::RowHeight() const {
-    return tabHeight_ > 0 ? tabHeight_ : Font()->PixelHeight() + 8;
+    return tabHeight_ > 0 ? tabHeight_ : LineHeight(*Font()) + 8;
 }
 
 void TCustomTabControl::SetTabHeight(int height) {
@@ -1022,12 +1022,12 @@ void TCustomListView::SetItemFocused(TListItem* item) {
 }
 
 int TCustomListView::HeaderHeight() const {
-    return viewStyle_ == vsReport && showColumnHeaders_ ? Font()->PixelHeight() + 8 : 0;
+    return viewStyle_ == vsReport && showColumnHeaders_ ? LineHeight(*Font()) + 8 : 0;
 }
 
 int TCustomListView::RowHeight() const {
     const TCustomImageList* images = SmallImages();
-    return std::max(Font()->PixelHeight() + 4, images ? images->Height() + 2 : 0);
+    return std::max(LineHeight(*Font()) + 4, images ? images->Height() + 2 : 0);
 }
 
 TRect TCustomListView::ItemRect(int index) const {
@@ -1656,7 +1656,7 @@ void TCustomTreeView::FullCollapse() {
 
 int TCustomTreeView::RowHeight() const {
     const TCustomImageList* images = Images();
-    return std::max(Font()->PixelHeight() + 5, images ? images->Height() + 2 : 0);
+    return std::max(LineHeight(*Font()) + 5, images ? images->Height() + 2 : 0);
 }
 
 std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {

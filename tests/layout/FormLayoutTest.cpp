@@ -1,0 +1,249 @@
+// Every form a user of the demo installation can open, in simplified
+// Chinese, traditional Chinese and English, shown in real Qt windows on the
+// offscreen platform and measured with the real fonts: no text is clipped,
+// no visible sibling controls overlap or leave their parent, and Tab visits
+// every tab stop in tab order. A picture of each form is saved for a person
+// to look at (in $VX_LAYOUT_PICTURES, else the test's temporary folder).
+
+#include "framework/GeneConditionCF.h"
+#include "notify/PortalUser.h"
+#include "notify/VxNotify.h"
+#include "platform/vcl-qt/LayoutCheck.h"
+#include "platform/vcl-qt/QtDriver.h"
+#include "program/Trqb58CF.h"
+
+#include "tests/framework/ProgramFormFixture.h"
+#include "tests/platform/os/OsTestSupport.h"
+
+#include "platform/ado/VxADO.h"
+#include "platform/os/SysInfo.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Principal.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/UIDriver.h"
+#include "suite/data/DemoInstallation.h"
+#include "suite/shell/ShellSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// fontconfig keeps its configuration cache for the life of the process; the
+// leak checker is told that this is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using rtl::Variant;
+using vcl::qt::TLayoutCheck;
+using vcl::qt::TLayoutException;
+
+struct TLanguage {
+    const char* Name;
+    const char* UiCodePage;
+    int SystemCodePage;
+};
+
+const TLanguage kLanguages[] = {{"zh_CN", "936", 936}, {"zh_TW", "950", 950}, {"en", "437", 1252}};
+
+// Controls the forms mean to overlap or to reach outside their parent.
+const std::vector<TLayoutException> kLayoutExceptions = {
+};
+
+// Tab orders that depart from reading order on purpose, by form class.
+const std::map<std::string, std::vector<std::string>> kTabOrders = {
+};
+
+constexpr const char* kSystemReceiver =
+    "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"DS\" Name=\"Demo\" Type=\"1\" Msg=\"YNN\"/></Root>";
+constexpr const char* kPortalReceiver =
+    "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"P01\" Name=\"Ann\" Type=\"5\" Msg=\"YNN\"/></Root>";
+
+// One demo installation per language for the whole program, removed at its end.
+class TInstallations {
+public:
+    ~TInstallations() {
+        for (const auto& [name, folder] : folders_) std::filesystem::remove_all(folder);
+    }
+    const suite::TDemoInstallation& Of(const TLanguage& language) {
+        auto it = installs_.find(language.Name);
+        if (it != installs_.end()) return it->second;
+        std::string pattern = os::TempFolder() + "vxlayout_XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("Cannot make a temporary folder");
+        folders_[language.Name] = pattern;
+        suite::TDemoInstallationOptions options;
+        options.serverLibrary = os::ExecutableFolder() + "libReportCounterS.so";
+        options.serverParts = {os::ExecutableFolder() + "TRQB58S.so"};
+        options.uiCodePage = language.UiCodePage;
+        suite::TDemoInstallation install = suite::LayOutDemoInstallation(pattern + "/demo", options);
+        if (std::string(language.UiCodePage) == "437") {
+            // The company's title is data the captions show; an English company's title is English.
+            ado::TVxADOConnection company("Provider=SQLite;Data Source=" + install.companyDatabase);
+            company.ExecSQL("UPDATE VXSETTING SET SY003 = 'Demo Ltd.' WHERE SY002 = 'VXR002'");
+        }
+        return installs_.emplace(language.Name, std::move(install)).first->second;
+    }
+
+private:
+    std::map<std::string, suite::TDemoInstallation> installs_;
+    std::map<std::string, std::string> folders_;
+};
+
+TInstallations& Installations() {
+    static TInstallations installations;
+    return installations;
+}
+
+class FormLayoutTest : public ::testing::TestWithParam<TLanguage> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_SCALE_FACTOR", "1", 1);
+        static int argc = 1;
+        static char name[] = "test_layout";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        driver_ = std::make_unique<vcl::qt::TQtDriver>();
+        vcl::SetUIDriver(driver_.get());
+        vcl::ModalAnswers().Clear();
+        const suite::TDemoInstallation& install = Installations().Of(GetParam());
+        registry_.emplace("VX_REGISTRY", install.registryFile);
+        rtl::SetProcessPrincipal({"DS", "VXDEMO", "DEMO"});
+        rtl::SetSystemCodePage(GetParam().SystemCodePage);
+    }
+    void TearDown() override {
+        EXPECT_EQ(vcl::ModalAnswers().Pending(), 0) << "a form meant to be checked did not open";
+        vcl::ModalAnswers().Clear();
+        holder_.reset();
+        vcl::Application->ProcessMessages();
+        QCoreApplication::processEvents();
+        rtl::SetProcessPrincipal({});
+        rtl::SetSystemCodePage(0);
+        registry_.reset();
+        vcl::SetUIDriver(nullptr);
+        driver_.reset();
+    }
+
+    // The program form of the demo session, initialised and shown.
+    TfrmTRQB58* ProgramForm() {
+        auto context = std::make_shared<shell::TShellContext>();
+        context->Installation = shell::TShellInstallation::FromConfiguration();
+        context->Session = {"DS", "VXDEMO", "DEMO"};
+        auto* form = vcl::CreateForm<TfrmTRQB58>(nullptr);
+        holder_ = std::make_unique<frameworktest::TFormHolder<TfrmTRQB58>>(form);
+        form->SetModuleFileName(os::ExecutableFolder() + "TRQB58C.so");
+        form->SessionObject =
+            Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
+        EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
+        form->Show();
+        return form;
+    }
+
+    // Runs the three checks on a shown form and saves its picture as `name`.
+    void Check(vcl::TCustomForm& form, const std::string& name) {
+        driver_->Flush();
+        TLayoutCheck check(*driver_, name + " [" + GetParam().Name + "] " + form.ClassName());
+        check.CheckTexts(form);
+        check.CheckOverlaps(form, kLayoutExceptions);
+        const auto order = kTabOrders.find(form.ClassName());
+        check.CheckTabOrder(form, order == kTabOrders.end() ? std::vector<std::string>{} : order->second);
+        const char* folder = std::getenv("VX_LAYOUT_PICTURES");
+        const std::string path = (folder ? std::string(folder) + "/" : ::testing::TempDir()) + name + "_" +
+                                 GetParam().Name + ".png";
+        driver_->SaveScreenshot(form, path);
+        for (const std::string& fault : check.Faults()) ADD_FAILURE() << fault;
+    }
+
+    // Checks the next modal form while it is shown, then cancels it (a
+    // message box is left with its default button).
+    void CheckNextModal(const std::string& name) {
+        vcl::ModalAnswers().QueueAction([this, name](vcl::TCustomForm& form) {
+            Check(form, name);
+            form.SetModalResult(vcl::TModalAnswers::DefaultAnswer(form));
+        });
+    }
+
+private:
+    std::unique_ptr<vcl::qt::TQtDriver> driver_;
+    std::optional<ostest::ScopedEnv> registry_;
+    std::unique_ptr<frameworktest::TFormHolder<TfrmTRQB58>> holder_;
+};
+
+TEST_P(FormLayoutTest, TheProgramFormsPages) {
+    TfrmTRQB58* form = ProgramForm();
+    Check(*form, "program_options");
+    form->pgOption->SetActivePage(form->tsOption2);
+    Check(*form, "program_system");
+}
+
+TEST_P(FormLayoutTest, ThePeriodicPageWithEachCycle) {
+    TfrmTRQB58* form = ProgramForm();
+    form->btnPeriod->Click();
+    ASSERT_EQ(form->pgOption->ActivePage(), form->tsPeriodOption);
+    const struct {
+        vcl::TControl* cycle;
+        const char* name;
+    } cycles[] = {{form->rdoEveryday, "periodic_daily"},
+                  {form->rdoEveryWeek, "periodic_weekly"},
+                  {form->rdoEveryMonth, "periodic_monthly"},
+                  {form->rbEveryHour, "periodic_hourly"}};
+    for (const auto& c : cycles) {
+        c.cycle->Click();
+        Check(*form, c.name);
+    }
+}
+
+TEST_P(FormLayoutTest, TheDialogsOfTheProgramForm) {
+    TfrmTRQB58* form = ProgramForm();
+    CheckNextModal("scheme");
+    ShowGeneCondition(*form, form->DateControls, 4);
+
+    CheckNextModal("receivers");
+    EditReceivers(form, kSystemReceiver, "", "");
+    CheckNextModal("receivers_portal");
+    EditReceivers(form, kPortalReceiver, "Y", "http://127.0.0.1:9/portal");
+
+    const vcl::TOwnedPtr<TfrmNotify> receivers(vcl::CreateForm<TfrmNotify>(form, "Y", "http://127.0.0.1:9/portal"));
+    CheckNextModal("portal_users");
+    Variant chosen;
+    ChoosePortalUser(receivers.get(), Variant::ArrayOf({Variant::ArrayOf({"P01", "Ann"})}), chosen);
+}
+
+TEST_P(FormLayoutTest, TheShellsLookupWindowAndDatePicker) {
+    TfrmTRQB58* form = ProgramForm();
+    vcl::WORD key = vcl::VK_F2;
+    CheckNextModal("lookup");
+    form->LookupKeyPressed(key, form->ed01);
+    key = vcl::VK_F2;
+    CheckNextModal("date_picker");
+    form->LookupKeyPressed(key, form->edDate);
+}
+
+TEST_P(FormLayoutTest, MessageBoxes) {
+    TfrmTRQB58* form = ProgramForm();
+    CheckNextModal("message_error");
+    form->ShowMessageCode("E", "000001", {form->lbl01->Caption()}, {});
+    CheckNextModal("message_confirmation");
+    form->ShowMessageCode("C", "200012", {"A001", "2003/05"}, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FormLayoutTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<TLanguage>& info) { return std::string(info.param.Name); });
+
+}  // namespace
