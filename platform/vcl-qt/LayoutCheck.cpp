@@ -126,27 +126,22 @@ void TLayoutCheck::CheckChildren(const TWinControl& parent, const std::vector<TL
     }
 }
 
-void TLayoutCheck::CheckTabOrder(TCustomForm& form, const std::vector<std::string>& expected) {
+void TLayoutCheck::CheckTabOrder(TCustomForm& form, const std::vector<TLayoutException>& departures) {
     const std::vector<TWinControl*> stops = TabStops(form);
     if (stops.empty()) return;
-    if (!expected.empty()) {
-        std::vector<std::string> names;
-        for (const TWinControl* stop : stops) names.push_back(NameOf(*stop));
-        if (names != expected) {
-            std::string line = "tab order:";
-            for (const std::string& name : names) line += " " + name;
-            Fault(line + "; expected another order");
-        }
-    } else {
-        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-            const TWinControl* common = CommonParent(*stops[i], *stops[i + 1]);
-            if (!common) continue;
-            const TControl& from = *ChildOf(*common, *stops[i]);
-            const TControl& to = *ChildOf(*common, *stops[i + 1]);
-            if (!ReadsBefore(FormRect(to), FormRect(from))) continue;
-            Fault("tab order against reading order: " + NameOf(*stops[i]) + " " + RectText(FormRect(from)) +
-                  " then " + NameOf(*stops[i + 1]) + " " + RectText(FormRect(to)));
-        }
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const TWinControl* common = CommonParent(*stops[i], *stops[i + 1]);
+        if (!common) continue;
+        const TControl& from = *ChildOf(*common, *stops[i]);
+        const TControl& to = *ChildOf(*common, *stops[i + 1]);
+        if (!ReadsBefore(FormRect(to), FormRect(from))) continue;
+        const bool listed = std::any_of(departures.begin(), departures.end(), [&](const TLayoutException& d) {
+            return (d.Form.empty() || d.Form == form.ClassName()) && d.First == NameOf(*stops[i]) &&
+                   d.Second == NameOf(*stops[i + 1]);
+        });
+        if (listed) continue;
+        Fault("tab order against reading order: " + NameOf(*stops[i]) + " " + RectText(FormRect(from)) + " then " +
+              NameOf(*stops[i + 1]) + " " + RectText(FormRect(to)));
     }
     PressTabs(form, stops);
 }

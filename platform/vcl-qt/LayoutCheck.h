@@ -15,8 +15,9 @@
 namespace vcl::qt {
 
 // Controls a form means to overlap, or (with Second empty) a control meant to
-// reach outside its parent's client area, with the reason. An empty Form
-// applies to every form.
+// reach outside its parent's client area, or a step of the tab order from
+// First to Second meant to go against reading order; with the reason. An
+// empty Form applies to every form.
 struct TLayoutException {
     std::string Form;
     std::string First;
@@ -35,12 +36,12 @@ public:
     // Reports visible siblings that intersect and visible controls that leave
     // their parent's client area, the listed exceptions aside.
     void CheckOverlaps(TCustomForm& form, const std::vector<TLayoutException>& exceptions);
-    // Reports a tab order that departs from reading order (or from
-    // `expected`, the tab stops' names in order, when it is given), and
-    // presses Tab on the form's window from the first tab stop round to it
-    // again, reporting where the focus went elsewhere than the tab order says.
-    // A modal window opened by a Tab press is a fault and is cancelled.
-    void CheckTabOrder(TCustomForm& form, const std::vector<std::string>& expected = {});
+    // Reports a step of the tab order that goes against reading order, the
+    // listed departures (from First to Second) aside, then presses Tab on the
+    // form's window from the first tab stop round to it again, reporting
+    // where the focus went elsewhere than the tab order says. A modal window
+    // that a Tab press opens is a fault and is cancelled.
+    void CheckTabOrder(TCustomForm& form, const std::vector<TLayoutException>& departures);
 
     const std::vector<std::string>& Faults() const { return faults_; }
 

@@ -10,6 +10,7 @@
 #include "notify/VxNotify.h"
 #include "platform/vcl-qt/LayoutCheck.h"
 #include "platform/vcl-qt/QtDriver.h"
+#include "platform/vcl-qt/QtFormPeer.h"
 #include "program/Trqb58CF.h"
 
 #include "tests/framework/ProgramFormFixture.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -63,8 +65,11 @@ const TLanguage kLanguages[] = {{"zh_CN", "936", 936}, {"zh_TW", "950", 950}, {"
 const std::vector<TLayoutException> kLayoutExceptions = {
 };
 
-// Tab orders that depart from reading order on purpose, by form class.
-const std::map<std::string, std::vector<std::string>> kTabOrders = {
+// Steps of the tab order that go against reading order on purpose.
+const std::vector<TLayoutException> kTabDepartures = {
+    {"TfrmTRQB58", "btnCancel", "btnQuery",
+     "the direct run joined the button row after OK and Cancel and keeps the tab order users know"},
+    {"TfrmTRQB58", "btnQuery", "lstCondition", "the option pages come first; the scheme pane follows the buttons"},
 };
 
 constexpr const char* kSystemReceiver =
@@ -126,8 +131,19 @@ protected:
         registry_.emplace("VX_REGISTRY", install.registryFile);
         rtl::SetProcessPrincipal({"DS", "VXDEMO", "DEMO"});
         rtl::SetSystemCodePage(GetParam().SystemCodePage);
+        // A modal window nobody meant to open would wait for ever: it fails the test and is cancelled.
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            auto* peer = dynamic_cast<vcl::qt::TQtFormPeer*>(QApplication::activeModalWidget());
+            vcl::TCustomForm* opened = peer ? peer->Form() : nullptr;
+            if (!opened || opened == checking_ || opened->ModalResult() != vcl::mrNone) return;
+            if (vcl::ModalAnswers().Pending() > 0) return;
+            ADD_FAILURE() << "an unexpected window opened: " << opened->Caption();
+            opened->SetModalResult(vcl::mrCancel);
+        });
+        watch_.start(100);
     }
     void TearDown() override {
+        watch_.stop();
         EXPECT_EQ(vcl::ModalAnswers().Pending(), 0) << "a form meant to be checked did not open";
         vcl::ModalAnswers().Clear();
         holder_.reset();
@@ -152,17 +168,23 @@ protected:
             Variant(std::static_pointer_cast<rtl::AutoObject>(std::make_shared<shell::TShellSession>(context)));
         EXPECT_TRUE(form->Initialize(Variant::ArrayOf({"DS", "VXDEMO", "DEMO", 0, ""}))) << form->MessageTexts;
         form->Show();
+        // The demo's account and currency, entered as the user does: the form shows their names.
+        form->ed01->SetFocus();
+        form->ed01->SetText("A002");
+        form->ed04->SetFocus();
+        form->ed04->SetText("RMB");
+        form->ed01->SetFocus();
         return form;
     }
 
     // Runs the three checks on a shown form and saves its picture as `name`.
     void Check(vcl::TCustomForm& form, const std::string& name) {
+        const vcl::TScopedValue checking(checking_, &form);
         driver_->Flush();
         TLayoutCheck check(*driver_, name + " [" + GetParam().Name + "] " + form.ClassName());
         check.CheckTexts(form);
         check.CheckOverlaps(form, kLayoutExceptions);
-        const auto order = kTabOrders.find(form.ClassName());
-        check.CheckTabOrder(form, order == kTabOrders.end() ? std::vector<std::string>{} : order->second);
+        check.CheckTabOrder(form, kTabDepartures);
         const char* folder = std::getenv("VX_LAYOUT_PICTURES");
         const std::string path = (folder ? std::string(folder) + "/" : ::testing::TempDir()) + name + "_" +
                                  GetParam().Name + ".png";
@@ -181,6 +203,8 @@ protected:
 
 private:
     std::unique_ptr<vcl::qt::TQtDriver> driver_;
+    QTimer watch_;
+    vcl::TCustomForm* checking_ = nullptr;
     std::optional<ostest::ScopedEnv> registry_;
     std::unique_ptr<frameworktest::TFormHolder<TfrmTRQB58>> holder_;
 };
