@@ -220,6 +220,8 @@ TEST_P(FormLayoutTest, ThePeriodicPageWithEachCycle) {
     TfrmTRQB58* form = ProgramForm();
     form->btnPeriod->Click();
     ASSERT_EQ(form->pgOption->ActivePage(), form->tsPeriodOption);
+    // Without an end date Tab walks the whole page: an empty end date keeps the focus.
+    form->rbCycleRang_1->Click();
     const struct {
         vcl::TControl* cycle;
         const char* name;
