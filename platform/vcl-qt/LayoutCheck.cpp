@@ -61,6 +61,14 @@ bool Excepted(const std::vector<TLayoutException>& exceptions, const std::string
     });
 }
 
+// True when the form's focus is in the control (or in a control inside it,
+// as a grid's in-place editor is).
+bool FocusIn(const TCustomForm& form, const TWinControl& control) {
+    for (const TControl* focused = form.ActiveControl(); focused; focused = focused->Parent())
+        if (focused == &control) return true;
+    return false;
+}
+
 std::string ActiveName(const TCustomForm& form) {
     return form.ActiveControl() ? NameOf(*form.ActiveControl()) : std::string("(none)");
 }
@@ -152,9 +160,14 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         Fault("tab order: the form has no window to press Tab on");
         return;
     }
-    std::vector<std::string> names;
-    for (const TWinControl* stop : stops) names.push_back(NameOf(*stop));
-    stops.front()->SetFocus();
+    // A tab stop inside another (a grid's in-place editor) is reached through it.
+    std::vector<TWinControl*> walk;
+    for (TWinControl* stop : stops)
+        if (std::none_of(stops.begin(), stops.end(), [&](const TWinControl* outer) {
+                return outer != stop && ChildOf(*outer, *stop) != nullptr;
+            }))
+            walk.push_back(stop);
+    walk.front()->SetFocus();
     driver_.Flush();
     // A window that a Tab press opens would wait for an answer: it is noted and cancelled.
     QTimer watch;
@@ -167,12 +180,13 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         opened->SetModalResult(mrCancel);
     });
     watch.start();
-    for (std::size_t i = 1; i <= names.size(); ++i) {
+    for (std::size_t i = 1; i <= walk.size(); ++i) {
         const std::string from = ActiveName(form);
         QTest::keyClick(window, Qt::Key_Tab);
-        const std::string& wanted = names[i % names.size()];
-        if (ActiveName(form) == wanted) continue;
-        Fault("tab order: Tab from " + from + " went to " + ActiveName(form) + ", the tab order says " + wanted);
+        const TWinControl& wanted = *walk[i % walk.size()];
+        if (FocusIn(form, wanted)) continue;
+        Fault("tab order: Tab from " + from + " went to " + ActiveName(form) + ", the tab order says " +
+              NameOf(wanted));
         break;
     }
     watch.stop();
