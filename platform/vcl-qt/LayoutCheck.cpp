@@ -160,14 +160,7 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         Fault("tab order: the form has no window to press Tab on");
         return;
     }
-    // A tab stop inside another (a grid's in-place editor) is reached through it.
-    std::vector<TWinControl*> walk;
-    for (TWinControl* stop : stops)
-        if (std::none_of(stops.begin(), stops.end(), [&](const TWinControl* outer) {
-                return outer != stop && ChildOf(*outer, *stop) != nullptr;
-            }))
-            walk.push_back(stop);
-    walk.front()->SetFocus();
+    stops.front()->SetFocus();
     driver_.Flush();
     // A window that a Tab press opens would wait for an answer: it is noted and cancelled.
     QTimer watch;
@@ -180,14 +173,22 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         opened->SetModalResult(mrCancel);
     });
     watch.start();
-    for (std::size_t i = 1; i <= walk.size(); ++i) {
+    std::size_t at = 0;
+    for (std::size_t presses = 0; presses < stops.size(); ++presses) {
         const std::string from = ActiveName(form);
         QTest::keyClick(window, Qt::Key_Tab);
-        const TWinControl& wanted = *walk[i % walk.size()];
-        if (FocusIn(form, wanted)) continue;
-        Fault("tab order: Tab from " + from + " went to " + ActiveName(form) + ", the tab order says " +
-              NameOf(wanted));
-        break;
+        const std::size_t next = (at + 1) % stops.size();
+        if (!FocusIn(form, *stops[next])) {
+            Fault("tab order: Tab from " + from + " went to " + ActiveName(form) + ", the tab order says " +
+                  NameOf(*stops[next]));
+            break;
+        }
+        at = next;
+        // The focus may land on a tab stop inside it (a grid's in-place editor): that one is passed too.
+        const auto here = stops.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto inner = std::find(here, stops.end(), form.ActiveControl());
+        if (inner != stops.end()) at = static_cast<std::size_t>(inner - stops.begin());
+        if (at == 0) break;
     }
     watch.stop();
 }

@@ -71,6 +71,7 @@ const std::vector<TLayoutException> kTabDepartures = {
     {"TfrmTRQB58", "btnCancel", "btnQuery",
      "the direct run joined the button row after OK and Cancel and keeps the tab order users know"},
     {"TfrmTRQB58", "btnQuery", "lstCondition", "the option pages come first; the scheme pane follows the buttons"},
+    {"TfrmTRQB58", "btnCancel", "lstCondition", "the same, while the direct run is off (periodic requests)"},
 };
 
 // Faults the checks find that are not fixed yet, by form class and the start
@@ -90,7 +91,6 @@ const TKnownFault kKnownFaults[] = {
     {"TfrmTRQB58", "clipped text: rbCycleRang_2 ", "fixed-width radio button"},
     {"TfrmTRQB58", "clipped text: rdomonth_", "fixed-width radio button"},
     {"TfrmTRQB58", "clipped text: cbo", "fixed-width combo boxes"},
-    {"TfrmTRQB58", "clipped text: lblCycleRang_2 ", "fixed-width label"},
     {"TfrmTRQB58", "clipped text: lvNextRuns ", "fixed column widths"},
     {"TfrmGeneCondition", "clipped text: ", "fixed widths of the rule row"},
     {"TfrmGeneCondition", "outside its parent: lblPeriod16 ", "the rule row is wider than its panel in English"},
@@ -98,7 +98,7 @@ const TKnownFault kKnownFaults[] = {
     {"TfrmLookup", "clipped text: lvRows ", "column widths from the data, not the titles"},
     // Labels placed at fixed places beside controls that longer captions reach.
     {"TfrmTRQB58", "overlap: ed03 ", "the month's label is placed once, by hand"},
-    {"TfrmTRQB58", "overlap: lbl", "period page labels at fixed places"},
+    {"TfrmTRQB58", "overlap: lbl", "period page labels at fixed places; the runs-ahead title is higher in Chinese"},
     {"TfrmGeneCondition", "overlap: edConName ", "the scheme name's label at a fixed place"},
     // Edits that grow with the real font's line but stand in rows of fixed height.
     {"TfrmTRQB58", "outside its parent: ed", "the timed run's spin edits are higher than their panel's row"},
@@ -108,7 +108,6 @@ const TKnownFault kKnownFaults[] = {
     {"TfrmTRQB58", "overlap: meCycleRang_2 ", "the range rows stand 24 pixels apart"},
     {"TfrmTRQB58", "overlap: sePeriod", "the run time's spin edits reach the cycle group"},
     {"TfrmNotify", "clipped text: TInplaceEdit ", "the grid's rows are lower than an edit's line"},
-    {"TMessageForm", "clipped text: Message ", "the text's measured height is one pixel more than its line"},
 };
 
 bool Known(const std::string& fault) {
