@@ -160,9 +160,7 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         Fault("tab order: the form has no window to press Tab on");
         return;
     }
-    stops.front()->SetFocus();
-    driver_.Flush();
-    // A window that a Tab press opens would wait for an answer: it is noted and cancelled.
+    // A window that a Tab press (or the first focus) opens would wait for an answer: it is noted and cancelled.
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -173,6 +171,8 @@ void TLayoutCheck::PressTabs(TCustomForm& form, const std::vector<TWinControl*>&
         opened->SetModalResult(mrCancel);
     });
     watch.start();
+    stops.front()->SetFocus();
+    driver_.Flush();
     std::size_t at = 0;
     for (std::size_t presses = 0; presses < stops.size(); ++presses) {
         const std::string from = ActiveName(form);

@@ -112,6 +112,7 @@ const TKnownFault kKnownFaults[] = {
     // the moving-date option opens a message box; not found out yet why.
     {"TfrmTRQB58", "tab order: Tab from meEndDate ", "Tab stays in the end date"},
     {"TfrmTRQB58", "tab order: Tab from cbocondition opened ", "leaving the moving-date option opens a message"},
+    {"TfrmTRQB58", "tab order: Tab from btnOk opened ", "the same message, as the walk's first focus leaves that option"},
 };
 
 bool Known(const std::string& fault) {
