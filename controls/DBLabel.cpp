@@ -88,6 +88,11 @@ void TDBLabel::TakeFieldCaption() {
         SetCaption(field->DisplayLabel());
 }
 
+void TDBLabel::Resize() {
+    TLabel::Resize();
+    if (autoAlign_ && FocusControl()) AlignToControl();
+}
+
 void TDBLabel::AlignToControl() {
     const vcl::TWinControl& control = *FocusControl();
     // Beside the control: centred on it, or level with it when both are as high.

@@ -37,6 +37,10 @@ public:
     // Caption (with AutoCaption), then placement (with AutoAlign).
     void RefreshFromControl();
 
+protected:
+    // A label whose size changed (a new caption or font) keeps its place beside the control.
+    void Resize() override;
+
 private:
     bool MayBind(vcl::TWinControl* control) const;
     void TakeFieldCaption();

@@ -120,7 +120,7 @@ void TVxRadioGroup::RebuildButtons() {
 void TVxRadioGroup::ArrangeButtons() {
     const int count = ButtonCount();
     if (count == 0 || loading_) return;
-    const int fontHeight = Font()->PixelHeight();
+    const int fontHeight = vcl::LineHeight(*Font());
     const int perColumn = (count + columns_ - 1) / columns_;
     const int buttonWidth = (Width() - 10) / columns_;
     const int usable = Height() - fontHeight - 5;

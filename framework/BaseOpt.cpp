@@ -390,7 +390,7 @@ void TfrmBaseOpt::BuildButtons() {
     btnPeriod->SetHint("周期性工作设置");
     btnPeriod->SetGroupIndex(1);
     btnPeriod->SetAllowAllUp(true);
-    btnSpd = PlaceControl<vcl::TSpeedButton>(this, Panel1, "btnSpd", btnOk->Left() + btnOk->Width(), btnOk->Top(), 13,
+    btnSpd = PlaceControl<vcl::TSpeedButton>(this, Panel1, "btnSpd", btnOk->Left() + btnOk->Width(), btnOk->Top(), 12,
                                       btnOk->Height());
 
     pmOKExit = new vcl::TPopupMenu(this);

@@ -152,10 +152,20 @@ void TfrmBaseOpt::PreparePeriodPage() {
     }
 }
 
-// Room for the page's settings and the list of the runs ahead below them.
+// Room for the page's settings and the list of the runs ahead below them:
+// the form grows until the page holds its controls with a margin, beside the
+// scheme pane.
 void TfrmBaseOpt::tsPeriodOptionShow(vcl::TObject*) {
-    SetHeight(std::max(Height(), 606));
-    SetWidth(std::max(Width(), 538));
+    constexpr int kMargin = 8;
+    int right = 0;
+    int bottom = 0;
+    for (int i = 0; i < tsPeriodOption->ControlCount(); ++i) {
+        const vcl::TControl* control = tsPeriodOption->Controls(i);
+        right = std::max(right, control->Left() + control->Width() + kMargin);
+        bottom = std::max(bottom, control->Top() + control->Height() + kMargin);
+    }
+    SetHeight(std::max({Height(), 606, Height() + bottom - tsPeriodOption->ClientHeight()}));
+    SetWidth(std::max({Width(), 538, Width() + right - tsPeriodOption->ClientWidth()}));
 }
 
 // ---- Cycle and range ---------------------------------------------------------------------------

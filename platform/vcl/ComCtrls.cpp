@@ -131,7 +131,7 @@ TCustomTabControl::TCustomTabControl(TComponent* owner) : TWinControl(owner), im
 }
 
 int TCustomTabControl::RowHeight() const {
-    return tabHeight_ > 0 ? tabHeight_ : Font()->PixelHeight() + 8;
+    return tabHeight_ > 0 ? tabHeight_ : LineHeight(*Font()) + 8;
 }
 
 void TCustomTabControl::SetTabHeight(int height) {
@@ -1022,12 +1022,12 @@ void TCustomListView::SetItemFocused(TListItem* item) {
 }
 
 int TCustomListView::HeaderHeight() const {
-    return viewStyle_ == vsReport && showColumnHeaders_ ? Font()->PixelHeight() + 8 : 0;
+    return viewStyle_ == vsReport && showColumnHeaders_ ? LineHeight(*Font()) + 8 : 0;
 }
 
 int TCustomListView::RowHeight() const {
     const TCustomImageList* images = SmallImages();
-    return std::max(Font()->PixelHeight() + 4, images ? images->Height() + 2 : 0);
+    return std::max(LineHeight(*Font()) + 4, images ? images->Height() + 2 : 0);
 }
 
 TRect TCustomListView::ItemRect(int index) const {
@@ -1656,7 +1656,7 @@ void TCustomTreeView::FullCollapse() {
 
 int TCustomTreeView::RowHeight() const {
     const TCustomImageList* images = Images();
-    return std::max(Font()->PixelHeight() + 5, images ? images->Height() + 2 : 0);
+    return std::max(LineHeight(*Font()) + 5, images ? images->Height() + 2 : 0);
 }
 
 std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {
@@ -1931,7 +1931,15 @@ void TToolButton::VisibleChanged() {
 
 void TToolButton::TextChanged() {
     TGraphicControl::TextChanged();
+    TToolBar* bar = ToolBar();
+    if (bar && bar->ShowCaptions()) bar->ArrangeButtons();
     Invalidate();
+}
+
+void TToolButton::FontChanged() {
+    TGraphicControl::FontChanged();
+    TToolBar* bar = ToolBar();
+    if (bar && bar->ShowCaptions()) bar->ArrangeButtons();
 }
 
 void TToolButton::Notification(TComponent* component, TOperation operation) {
@@ -2025,6 +2033,13 @@ void TToolBar::SetIndent(int indent) {
     ArrangeButtons();
 }
 
+// With captions shown a button is at least as wide as its caption needs.
+int TToolBar::ButtonWidthOf(const TToolButton& button) const {
+    if (button.Style() == tbsSeparator || button.Style() == tbsDivider) return SeparatorWidth;
+    if (!showCaptions_) return buttonWidth_;
+    return std::max(buttonWidth_, TextExtent(*button.Font(), StripHotkey(button.Caption())).cx + CaptionMargin);
+}
+
 void TToolBar::ArrangeButtons() {
     if (arranging_ || Destroying()) return;
     const TScopedValue arranging(arranging_, true);
@@ -2033,8 +2048,7 @@ void TToolBar::ArrangeButtons() {
     for (int i = 0; i < ButtonCount(); ++i) {
         TToolButton* button = Buttons(i);
         if (!button->Visible()) continue;
-        const bool separator = button->Style() == tbsSeparator || button->Style() == tbsDivider;
-        const int width = separator ? SeparatorWidth : buttonWidth_;
+        const int width = ButtonWidthOf(*button);
         if (wrapable_ && left > indent_ && left + width > ClientWidth()) {
             left = indent_;
             top += buttonHeight_;
@@ -2046,6 +2060,9 @@ void TToolBar::ArrangeButtons() {
             top += buttonHeight_;
         }
     }
+    // A bar along the top or bottom edge grows to show the rows its captions wrapped into.
+    const bool horizontal = Align() == alTop || Align() == alBottom;
+    if (showCaptions_ && horizontal && top + buttonHeight_ > Height()) SetHeight(top + buttonHeight_);
 }
 
 void TToolBar::Resize() {

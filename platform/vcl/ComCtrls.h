@@ -845,6 +845,7 @@ protected:
     void ParentChanged() override;
     void VisibleChanged() override;
     void TextChanged() override;
+    void FontChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
     void Paint(TCanvas& canvas) override;
 
@@ -883,7 +884,7 @@ public:
     bool Flat() const { return flat_; }
     void SetFlat(bool flat) { flat_ = flat; Invalidate(); }
     bool ShowCaptions() const { return showCaptions_; }
-    void SetShowCaptions(bool show) { showCaptions_ = show; Invalidate(); }
+    void SetShowCaptions(bool show) { showCaptions_ = show; ArrangeButtons(); Invalidate(); }
     bool List() const { return list_; }
     void SetList(bool list) { list_ = list; Invalidate(); }
     bool Wrapable() const { return wrapable_; }
@@ -899,6 +900,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    static constexpr int CaptionMargin = 8;
+    int ButtonWidthOf(const TToolButton& button) const;
+
     TImageListLink images_;
     int buttonWidth_ = 23;
     int buttonHeight_ = 22;

@@ -400,6 +400,8 @@ void TControl::PaintTo(TCanvas& canvas, int x, int y, bool windowedChildren) {
     canvas.Font().Assign(&font_);
     canvas.Brush().SetColor(color_);
     canvas.Brush().SetStyle(bsSolid);
+    std::string savedName = canvas.ControlName();
+    canvas.SetControlName(Name().empty() ? ClassName() : Name());
     {
         const TScopedValue painting(paintCanvas_, &canvas);
         Paint(canvas);
@@ -410,6 +412,7 @@ void TControl::PaintTo(TCanvas& canvas, int x, int y, bool windowedChildren) {
             if (windowedChildren || !dynamic_cast<TWinControl*>(child)) child->PaintTo(canvas, child->left_, child->top_);
         }
     }
+    canvas.SetControlName(std::move(savedName));
     canvas.SetOrigin(savedOrigin);
     canvas.SetClipRect(savedClip);
 }

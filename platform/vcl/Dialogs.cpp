@@ -177,6 +177,11 @@ void TMessageForm::Arrange() {
     }
 }
 
+void TMessageForm::FontChanged() {
+    TForm::FontChanged();
+    if (text_) Arrange();
+}
+
 std::string TMessageForm::Message() const {
     return text_ ? text_->Caption() : std::string();
 }

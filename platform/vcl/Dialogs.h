@@ -65,6 +65,8 @@ public:
     TMessageButton* DefaultButton() const { return defaultButton_; }
 
 protected:
+    // A new font (a code page's font set after the box was made) sizes the box again.
+    void FontChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

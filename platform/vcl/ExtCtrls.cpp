@@ -249,7 +249,7 @@ void TCustomRadioGroup::ItemsChanged() {
 void TCustomRadioGroup::ArrangeButtons() {
     const int count = ButtonCount();
     if (count == 0) return;
-    const int fontHeight = Font()->PixelHeight();
+    const int fontHeight = LineHeight(*Font());
     const int perColumn = (count + columns_ - 1) / columns_;
     const int buttonWidth = (Width() - 10) / columns_;
     const int usable = Height() - fontHeight - 5;

@@ -736,6 +736,7 @@ void TCanvas::RecordText(int x, int y, std::string_view text, const TRect& clip)
     run.FontHeight = font_.Height();
     run.Style = font_.Style();
     run.Clip = clip.Offset(origin_.X, origin_.Y);
+    run.Control = controlName_;
     textRuns_.push_back(std::move(run));
     penPos_ = {x + extent.cx, y};
 }

@@ -342,6 +342,8 @@ struct TTextRun {
     int FontHeight = 0;
     TFontStyles Style;
     TRect Clip;
+    // The control that drew it (its name, or its class name when it has none).
+    std::string Control;
 };
 
 // Draws on a bitmap. Coordinates are relative to the origin (MoveOrigin) and
@@ -406,6 +408,9 @@ public:
     void DrawText(const TRect& rect, std::string_view text, TTextFormat format);
     const std::vector<TTextRun>& TextRuns() const { return textRuns_; }
     void ClearTextRuns() { textRuns_.clear(); }
+    // The control whose painting the canvas records now; text runs carry it.
+    const std::string& ControlName() const { return controlName_; }
+    void SetControlName(std::string name) { controlName_ = std::move(name); }
 
     // The bitmap at (x, y); a transparent bitmap leaves its transparent colour out.
     void Draw(int x, int y, const TBitmap& bitmap);
@@ -434,6 +439,7 @@ private:
     bool clipped_ = false;
     TRect clip_;
     std::vector<TTextRun> textRuns_;
+    std::string controlName_;
 };
 
 }  // namespace vcl
