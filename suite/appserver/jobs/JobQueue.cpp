@@ -185,6 +185,8 @@ void TJobQueue::EndRun(TRequestStore& store, const TStoredRequest& stored, const
                                              : "Request failed";
     store.Log(stored.number, subRequest, !outcome.succeeded, end, now);
     if (request.HasReceivers()) NotifyReceivers(store, stored.number, request, outcome.succeeded, message, now);
+    if (request.environment.AsksForPager())
+        store.Log(stored.number, subRequest, true, "The pager call the request asks for is not sent: this server has no pager", now);
 }
 
 }  // namespace jobs

@@ -1,6 +1,7 @@
 #include "suite/appserver/jobs/RequestArray.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/XmlText.h"
 #include "suite/data/Databases.h"
 
 #include <cctype>
@@ -47,6 +48,21 @@ rtl::TDateTime RunTimeOf(const rtl::Variant& environment, TRunMode mode) {
     }
 }
 
+// An integer in element 12 is a notice kind, not a receivers list: the
+// message it asks for goes to the submitting user, as the current client
+// addresses a notice when no receivers were chosen.
+void ReadNotice(const rtl::Variant& environment, TRequestEnvironment& env) {
+    env.receivers = Text(environment, 12);
+    if (environment.HighBound() < 12 || !environment[12].IsOrdinal()) return;
+    const int kind = environment[12].AsInteger();
+    if (kind < 1 || kind > 4) Fail("the notice kind " + std::to_string(kind) + " is not 1 to 4 (environment element 12)");
+    env.noticeKind = kind;
+    env.receivers = kind == 2 || kind == 4 ? "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=" +
+                                                 xml::detail::QuoteAttributeValue(env.user) +
+                                                 " Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>"
+                                           : std::string();
+}
+
 TRequestEnvironment EnvironmentOf(const rtl::Variant& environment) {
     if (!IsVector(environment) || environment.LowBound() > 1 || environment.HighBound() < kLeastEnvironment) {
         Fail("the request's environment must be an array [1.." + std::to_string(kLeastEnvironment) + "] or longer");
@@ -62,7 +78,7 @@ TRequestEnvironment EnvironmentOf(const rtl::Variant& environment) {
     env.kind = rtl::UpperCase(Required(environment, 9, "program kind"));
     env.runMode = RunModeOf(environment);
     env.runTime = RunTimeOf(environment, env.runMode);
-    env.receivers = Text(environment, 12);
+    ReadNotice(environment, env);
     return env;
 }
 

@@ -38,6 +38,10 @@ struct TRequestEnvironment {
     TRunMode runMode = TRunMode::Queue;
     rtl::TDateTime runTime;   // the run time the form asked for (run mode 2)
     std::string receivers;    // receivers XML; "" or "N" for none
+    // The notice kind an older client sends in element 12 instead of
+    // receivers: 1 none, 2 a message, 3 a pager call, 4 both; 0 when absent.
+    int noticeKind = 0;
+    bool AsksForPager() const { return noticeKind == 3 || noticeKind == 4; }
 };
 
 struct TRequest {

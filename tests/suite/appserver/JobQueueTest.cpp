@@ -252,6 +252,38 @@ TEST_F(JobQueueTest, ReceiversGetAnEndNotice) {
     EXPECT_EQ(CompanyRows("SELECT COUNT(*) FROM ADMTC")[0][0].AsInteger(), before.AsInteger() + 1);
 }
 
+// An older client sends a notice kind instead of receivers: a message goes to
+// the submitting user, a pager call has no channel and is logged as not sent.
+TEST_F(JobQueueTest, AnOlderClientsNoticeKindIsReadAsSuch) {
+    const std::string toUser =
+        R"(<?xml version="1.0" encoding="GB2312"?><Root><R1 ID="DS" Name="" Type="5" Msg="YNN"/></Root>)";
+    const struct {
+        int kind;
+        bool message;
+        bool pager;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, false, true}, {4, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TRequestSpec spec;
+        spec.receivers = c.kind;
+        const std::string number = Request(spec);
+        const std::string day = "2030010" + std::to_string(c.kind);
+        EXPECT_EQ(Queue().Step(At(2030, 1, c.kind, 3, 4)), 1);
+        const Variant notices = CompanyRows("SELECT TC003 FROM ADMTC WHERE TC004 LIKE '" + day + "%'");
+        ASSERT_EQ(notices.Length(), c.message ? 1 : 0);
+        if (c.message) EXPECT_EQ(notices[0][0], Variant(toUser));
+        bool pagerLogged = false;
+        for (const auto& line : Store().LogOf(number)) pagerLogged |= line.text.find("pager") != std::string::npos;
+        EXPECT_EQ(pagerLogged, c.pager);
+    }
+}
+
+TEST_F(JobQueueTest, ANoticeKindOutsideOneToFourIsRefused) {
+    TRequestSpec spec;
+    spec.receivers = 7;
+    EXPECT_THROW(jobs::ParseRequest(apptest::RequestArray(spec)), jobs::ERequestError);
+}
+
 // Runs a stopped server left behind end as failed: the queue's, and the
 // clients' direct runs, whose clients can no longer end them; one whose
 // server part had ended keeps its summary. Ended requests stay as they are.

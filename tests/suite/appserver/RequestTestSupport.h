@@ -27,7 +27,7 @@ struct TRequestSpec {
     std::string currency = "RMB";
     int runMode = 0;
     rtl::TDateTime runTime = rtl::Now();
-    std::string receivers;
+    Variant receivers = "";  // receivers XML, or an older client's notice kind 1 to 4
     std::string user = "DS";
     std::string program = "TRQB58";
     std::string database = "DEMO";
