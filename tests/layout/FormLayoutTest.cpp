@@ -15,6 +15,7 @@
 
 #include "tests/framework/ProgramFormFixture.h"
 #include "tests/platform/os/OsTestSupport.h"
+#include "tests/platform/vcl-qt/QtTestApp.h"
 
 #include "platform/ado/VxADO.h"
 #include "platform/os/SysInfo.h"
@@ -164,12 +165,7 @@ TInstallations& Installations() {
 class FormLayoutTest : public ::testing::TestWithParam<TLanguage> {
 protected:
     static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_SCALE_FACTOR", "1", 1);
-        static int argc = 1;
-        static char name[] = "test_layout";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        StartOffscreenApplication();
     }
 
     void SetUp() override {

@@ -3,6 +3,7 @@
 
 #include "platform/vcl-qt/LayoutCheck.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl-qt/QtTestApp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,12 +57,7 @@ private:
 class LayoutCheckTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_SCALE_FACTOR", "1", 1);
-        static int argc = 1;
-        static char name[] = "test_vclqt";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        StartOffscreenApplication();
     }
     void SetUp() override {
         driver = std::make_unique<qt::TQtDriver>();

@@ -10,7 +10,7 @@ inline void StartOffscreenApplication() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
     static int argc = 1;
-    static char name[] = "test_vclqt";
+    static char name[] = "vxtest";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
 }

@@ -16,17 +16,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class ScriptRunnerTest : public ShellTest {
+class ScriptRunnerTest : public ShellModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        ShellTest::SetUpTestSuite();
-        module_ = std::make_unique<os::TDynamicLibrary>(os::ExecutableFolder() + "libvxshelltestmodule.so");
-    }
-    static void TearDownTestSuite() {
-        module_.reset();
-        ShellTest::TearDownTestSuite();
-    }
-
     // The transcript of the script; `errors` gets the number of script errors.
     std::string Run(const std::string& script, int* errors = nullptr, bool echo = false,
                     const std::string& password = std::string(suite::kDemoPassword)) {
@@ -42,7 +33,6 @@ protected:
         return transcript.str();
     }
 
-    static inline std::unique_ptr<os::TDynamicLibrary> module_;
 };
 
 TEST_F(ScriptRunnerTest, AFullSessionIssuesARequestAndHandsItToTheShell) {

@@ -16,19 +16,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class ShellFormTest : public ShellTest {
+class ShellFormTest : public ShellModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        ShellTest::SetUpTestSuite();
-        module_ = std::make_unique<os::TDynamicLibrary>(os::ExecutableFolder() + "libvxshelltestmodule.so");
-    }
-    static void TearDownTestSuite() {
-        module_.reset();
-        ShellTest::TearDownTestSuite();
-    }
-
     void SetUp() override {
-        ShellTest::SetUp();
+        ShellModuleTest::SetUp();
         SignOutProcess();
         ASSERT_TRUE(module_->Loaded()) << os::LastLibraryError();
         // Every program of the list is served by the test module.
@@ -43,7 +34,7 @@ protected:
         form_.reset();
         vcl::Application->ProcessMessages();
         SignOutProcess();
-        ShellTest::TearDown();
+        ShellModuleTest::TearDown();
     }
 
     // Types into the focused control and presses keys there, as a keyboard would.
@@ -59,7 +50,6 @@ protected:
         Press(vcl::VK_RETURN);
     }
 
-    static inline std::unique_ptr<os::TDynamicLibrary> module_;
     std::unique_ptr<TfrmShell> form_;
     std::vector<std::string> askedFor_;
 };

@@ -4,6 +4,7 @@
 // the company TESTCO and the table TSTITEM with CHECK and LOOKUP definitions.
 
 #include "platform/ado/VxADO.h"
+#include "platform/os/DynLib.h"
 #include "platform/os/SysInfo.h"
 #include "platform/vcl/UIDriver.h"
 #include "suite/data/DemoInstallation.h"
@@ -74,6 +75,22 @@ private:
 
     static inline std::string folder_;
     static inline suite::TDemoInstallation files_;
+};
+
+// The demo installation with the shell's test module loaded, which serves
+// every program the tests open.
+class ShellModuleTest : public ShellTest {
+protected:
+    static void SetUpTestSuite() {
+        ShellTest::SetUpTestSuite();
+        module_ = std::make_unique<os::TDynamicLibrary>(os::ExecutableFolder() + "libvxshelltestmodule.so");
+    }
+    static void TearDownTestSuite() {
+        module_.reset();
+        ShellTest::TearDownTestSuite();
+    }
+
+    static inline std::unique_ptr<os::TDynamicLibrary> module_;
 };
 
 // The exit status and output (standard error joined) of the program vxshell.

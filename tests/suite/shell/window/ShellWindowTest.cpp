@@ -7,6 +7,7 @@
 #include "platform/vcl-qt/QtDriver.h"
 #include "suite/shell/ShellForm.h"
 #include "suite/shell/SignIn.h"
+#include "tests/platform/vcl-qt/QtTestApp.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
@@ -21,25 +22,15 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace shell::test {
 namespace {
 
-class ShellWindowTest : public ShellTest {
+class ShellWindowTest : public ShellModuleTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_SCALE_FACTOR", "1", 1);
-        static int argc = 1;
-        static char name[] = "test_shellwindow";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        ShellTest::SetUpTestSuite();
-        module_ = std::make_unique<os::TDynamicLibrary>(os::ExecutableFolder() + "libvxshelltestmodule.so");
-    }
-    static void TearDownTestSuite() {
-        module_.reset();
-        ShellTest::TearDownTestSuite();
+        StartOffscreenApplication();
+        ShellModuleTest::SetUpTestSuite();
     }
 
     void SetUp() override {
-        ShellTest::SetUp();
+        ShellModuleTest::SetUp();
         SignOutProcess();
         ASSERT_TRUE(module_->Loaded()) << os::LastLibraryError();
         vcl::SetUIDriver(&driver_);
@@ -56,7 +47,7 @@ protected:
         vcl::Application->ProcessMessages();
         vcl::SetUIDriver(nullptr);
         SignOutProcess();
-        ShellTest::TearDown();
+        ShellModuleTest::TearDown();
     }
 
     QWindow* WindowOf(const vcl::TCustomForm& form) {
@@ -72,7 +63,6 @@ protected:
     }
     void Key(Qt::Key key) { QTest::keyClick(window_, key); }
 
-    static inline std::unique_ptr<os::TDynamicLibrary> module_;
     vcl::qt::TQtDriver driver_;
     std::unique_ptr<TfrmShell> form_;
     QWindow* window_ = nullptr;
